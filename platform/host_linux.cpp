@@ -1,0 +1,6 @@
+#include "platform_settings.h"
+
+PlatformSettings PlatformSettings::host()
+{
+    return forLinux();
+}
