@@ -1,0 +1,203 @@
+#pragma once
+
+#include "platform_settings.h"
+#include "user_prompts.h"
+
+#include <QLabel>
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+class QCheckBox;
+class QGroupBox;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QProcess;
+class QProgressBar;
+class QPushButton;
+class QToolButton;
+
+// A label that reports clicks: the web links.
+class TLinkLabel : public QLabel
+{
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+signals:
+    void clicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+};
+
+// A timer that tells when it is switched on and off, so the activity
+// indicator can follow the running job.
+class TTimer : public QTimer
+{
+    Q_OBJECT
+public:
+    using QTimer::QTimer;
+    void setEnabled(bool enabled);
+    bool enabled() const { return isActive(); }
+signals:
+    void started();
+    void stopped();
+};
+
+// The main window. It owns the controls, the process components, the timers
+// and the run-time state of the whole run. Its handlers are defined in the
+// folder of the subsystem they belong to.
+class TTheTinbrook : public QWidget
+{
+    Q_OBJECT
+public:
+    TTheTinbrook(const PlatformSettings &settings, UserPrompts &prompts, QWidget *parent = nullptr);
+    ~TTheTinbrook() override;
+
+    const PlatformSettings &settings() const { return Settings; }
+    UserPrompts &prompts() const { return Prompts; }
+    // How the program ends when no valid password is given; tests replace it.
+    std::function<void(int)> endProgram;
+
+    // --- controls -----------------------------------------------------------
+    QLabel *PayloadBackground;
+    QLabel *logoImage;
+    QLabel *lblTitle;
+    QLabel *AnimationImage;
+    TLinkLabel *lblQuorvaneLink1;
+    TLinkLabel *lblIconDesign;
+    QLabel *lblHeader1;
+    QLabel *lblHeader2;
+    QLabel *pnStatus;
+    QLabel *lblCrust;
+    QGroupBox *gbCrust;
+    QListWidget *lbDrives;
+    QToolButton *btnRefreshList;
+    QToolButton *btnEjectDevice;
+    TLinkLabel *lblPoweredBy;
+    QLabel *lblRecipe;
+    QLabel *lblRecipe2;
+    QGroupBox *gbRecipe;
+    QPushButton *btnWriteIMG;
+    QLabel *Label3;
+    QLabel *Label2;
+    QLineEdit *edInputFile;
+    QPushButton *btnSelectIMGFile;
+    QCheckBox *cbAutoEject;
+    QLabel *Label7;
+    QProgressBar *progressDD;
+    QLabel *lblNoobs;
+    QLabel *lblNoobs2;
+    QGroupBox *gbNoobs;
+    QPushButton *btnPartitionDisk;
+    QLabel *Label1;
+    QLabel *lblFreezer;
+    QLabel *lblFreezer2;
+    QGroupBox *gbFreezer;
+    QPushButton *btnBackupDisk;
+    QLabel *Label10;
+    QLabel *Label11;
+    QProgressBar *progressBackup;
+    QLabel *lblForMoreInfo;
+    TLinkLabel *lblRaspberryLink;
+    QLabel *lblAndOr;
+    TLinkLabel *lblQuorvaneLink2;
+    QPushButton *btnAbort;
+    QPlainTextEdit *Memo1;
+
+    // --- non-visual components ---------------------------------------------
+    FileDialogSettings OpenDialog;
+    FileDialogSettings SaveDialog;
+    QProcess *mainProcess;
+    QProcess *helperProcess;
+    QProcess *ddStatus;
+    QProcess *getDevSizeProcess;
+    QList<QPixmap> AnimationImages;
+    TTimer *timer;
+    TTimer *backupTimer;
+
+    // --- run-time state -----------------------------------------------------
+    QString ProductName = QStringLiteral("Tinbrook");
+    QString VersionText;
+    QString CardNickname;
+    QString StatusIdle;
+    QString StatusPartitioning;
+    QString StatusUnmounting;
+    QString StatusWriting;
+    QString StatusReading;
+    QString StatusWriteNoobs;
+    QString StatusEject;
+    QString StatusSizing;
+    bool PayloadActive = false;
+    QString PayloadArchive;
+    QString PayloadImage;
+    QString PayloadSettings;
+    QString PasswordTitle;
+    QString PasswordLine1;
+    QString PasswordLine2;
+    QString SudoPassword;
+    QStringList OutputList;
+    QString DDProcessID;
+    bool DDSeenRunning = false;
+    qint64 ImageSize = 0;
+    qint64 DeviceSize = 0;
+    bool IsCompressed = false;
+    bool IsCancelled = false;
+    QString LastRestoreDevice;
+    int AnimationFrame = 0; // the indicator's current frame (its "tag")
+
+    // --- window events (app) ------------------------------------------------
+    void FormCreate();
+    void FormShow();
+    void FormActivate();
+    bool FormCloseQuery();
+
+    // --- status panel and activity indicator (app) -------------------------
+    void AnimateActivity(bool Stop);
+    void timerStartTimer();
+    void timerStopTimer();
+    void setStatusLine(const QString &text, const QColor &colour);
+    void setStatusLine(const QString &text);
+    QColor statusColour() const;
+
+    // --- web links (app) ----------------------------------------------------
+    void lblQuorvaneLink1Click();
+    void lblIconDesignClick();
+    void lblRaspberryLinkClick();
+    void lblQuorvaneLink2Click();
+
+    // --- password (commands) ------------------------------------------------
+    bool AskSudoPassword();
+
+    // --- disks (disks) ------------------------------------------------------
+    void btnDetectSDCardsClick();
+    void UpdateDeviceSelection();
+    void lbDrivesClick();
+    void lbDrivesSelectionChange();
+    void PartitionDiskClick();
+    void btnEjectDeviceClick();
+    bool mainProcessRunning() const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildLayout();
+    void connectHandlers();
+
+    PlatformSettings Settings;
+    UserPrompts &Prompts;
+    bool shownOnce = false;
+    bool diskUtilityFailureShown = false;
+};
+
+// The program-wide reference to the main window.
+extern TTheTinbrook *TheTinbrook;
+
+// "2.4.1.77" -> "2.4.1"; a value without a dot is used whole.
+QString ShortFileVersion(const QString &fileVersion);

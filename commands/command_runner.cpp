@@ -1,0 +1,134 @@
+#include "command_runner.h"
+
+#include <QProcess>
+
+namespace commands {
+
+namespace {
+void prepareShellForm(QProcess &process, const QString &bash, const QString &commandText)
+{
+    process.setProgram(bash);
+    process.setArguments(shellFormArguments(commandText));
+}
+
+constexpr int terminateGraceMs = 3000;
+} // namespace
+
+QStringList shellFormArguments(const QString &commandText)
+{
+    return {QStringLiteral("-c"), commandText};
+}
+
+QStringList splitCommandLine(const QString &commandLine)
+{
+    return QProcess::splitCommand(commandLine);
+}
+
+void feedPassword(QProcess &process, const QString &password)
+{
+    process.write(password.toUtf8() + '\n');
+}
+
+void startPrivilegedPipeline(QProcess &process, const QString &bash, const QString &commandText,
+                             const QString &workingDirectory, const QString &password)
+{
+    stopProcess(process);
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setWorkingDirectory(workingDirectory);
+    prepareShellForm(process, bash, commandText);
+    process.start();
+    if (process.waitForStarted())
+        feedPassword(process, password);
+}
+
+void startPrivilegedOneShot(QProcess &process, const QString &bash, const QString &commandText,
+                            const QString &password)
+{
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    prepareShellForm(process, bash, commandText);
+    process.start();
+    if (process.waitForStarted())
+        feedPassword(process, password);
+}
+
+QStringList runShellQuery(QProcess &process, const QString &bash, const QString &commandText)
+{
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    prepareShellForm(process, bash, commandText);
+    process.start();
+    process.closeWriteChannel();
+    process.waitForFinished(-1);
+    return outputLines(process.readAll());
+}
+
+QStringList runDiskQuery(QProcess &process, const QString &program, const QStringList &arguments)
+{
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.start();
+    process.closeWriteChannel();
+    process.waitForFinished(-1);
+    process.readAllStandardError();
+    return outputLines(process.readAllStandardOutput());
+}
+
+bool runPlainCommandLine(QProcess &process, const QString &commandLine, bool wait)
+{
+    QStringList words = splitCommandLine(commandLine);
+    if (words.isEmpty())
+        return false;
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.setProgram(words.takeFirst());
+    process.setArguments(words);
+    process.start();
+    const bool finished = wait && process.waitForStarted() && process.waitForFinished(-1);
+    // The next kind run on this component wants its pipes back.
+    process.setStandardInputFile(QString());
+    process.setStandardOutputFile(QString());
+    process.setStandardErrorFile(QString());
+    return finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+std::optional<QString> runAndCollect(const QString &program, const QStringList &arguments, int timeoutMs)
+{
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start();
+    if (!process.waitForStarted())
+        return std::nullopt;
+    if (!process.waitForFinished(timeoutMs)) {
+        stopProcess(process);
+        return std::nullopt;
+    }
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+void stopProcess(QProcess &process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(terminateGraceMs)) {
+        process.kill();
+        process.waitForFinished(-1);
+    }
+}
+
+QStringList outputLines(const QByteArray &output)
+{
+    QString text = QString::fromUtf8(output);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.constLast().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+} // namespace commands

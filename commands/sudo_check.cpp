@@ -1,0 +1,75 @@
+#include "sudo_check.h"
+
+#include "command_runner.h"
+#include "platform_settings.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+
+namespace commands {
+
+namespace {
+constexpr qint64 drainPieceBytes = 128;
+
+void drain(QProcess &process)
+{
+    while (process.bytesAvailable() > 0)
+        process.read(drainPieceBytes);
+}
+} // namespace
+
+QString sudoValidateCommand(const PlatformSettings &settings)
+{
+    return settings.sudoCommand + QStringLiteral(" -kSv");
+}
+
+bool checkSudoPassword(QProcess &process, const PlatformSettings &settings, const QString &password, int limitMs)
+{
+    stopProcess(process);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setProgram(settings.bash);
+    process.setArguments(shellFormArguments(sudoValidateCommand(settings)));
+    process.start();
+    if (!process.waitForStarted())
+        return false;
+    drain(process);
+    feedPassword(process, password);
+
+    QElapsedTimer clock;
+    clock.start();
+    while (process.state() != QProcess::NotRunning && clock.elapsed() <= limitMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        process.waitForReadyRead(20);
+        drain(process);
+    }
+    stopProcess(process);
+    drain(process);
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+PasswordOutcome decidePasswordOutcome(bool dialogAccepted, bool valid, bool passwordEmpty)
+{
+    if (!dialogAccepted)
+        return PasswordOutcome::EndSilently;
+    if (valid)
+        return passwordEmpty ? PasswordOutcome::EndSilently : PasswordOutcome::Accept;
+    return passwordEmpty ? PasswordOutcome::EndMissingPassword : PasswordOutcome::EndIncorrectPassword;
+}
+
+PromptText missingPasswordMessage(const QString &productName)
+{
+    return {productName + QStringLiteral(" - Missing Sudo Password"),
+            QStringLiteral("You entered a blank SUDO (Admin) password - ") + productName
+                + QStringLiteral(" requires a SUDO password.\n\n") + productName + QStringLiteral(" will close now.")};
+}
+
+PromptText incorrectPasswordMessage(const QString &productName)
+{
+    return {productName + QStringLiteral(" - Incorrect Sudo Password"),
+            QStringLiteral("The SUDO (Admin) password you entered is either incorrect or you do not have SUDO "
+                           "access rights.\n\n")
+                + productName + QStringLiteral(" will close now.")};
+}
+
+} // namespace commands

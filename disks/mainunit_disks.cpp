@@ -1,0 +1,175 @@
+// The device list, the selection, eject and NOOBS preparation.
+#include "mainunit.h"
+
+#include "command_runner.h"
+#include "disk_actions.h"
+#include "drive_entry.h"
+#include "status_line.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QListWidget>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QThread>
+
+namespace {
+QStringList entriesOf(const QListWidget *list)
+{
+    QStringList entries;
+    for (int i = 0; i < list->count(); ++i)
+        entries << list->item(i)->text();
+    return entries;
+}
+
+int selectedIndex(const QListWidget *list)
+{
+    const QListWidgetItem *current = list->currentItem();
+    return current && current->isSelected() ? list->row(current) : -1;
+}
+
+void paintNow(QWidget *panel)
+{
+    panel->repaint();
+    QApplication::processEvents();
+    QApplication::processEvents();
+}
+} // namespace
+
+bool TTheTinbrook::mainProcessRunning() const
+{
+    return mainProcess->state() != QProcess::NotRunning;
+}
+
+void TTheTinbrook::btnDetectSDCardsClick()
+{
+    if (mainProcessRunning())
+        return;
+    lbDrives->clear();
+
+    const std::optional<QString> listing = commands::runAndCollect(Settings.diskutilPath, {QStringLiteral("list")});
+    if (!listing) {
+        // Without the utility an empty list would look like "no card attached".
+        UpdateDeviceSelection();
+        if (!diskUtilityFailureShown) {
+            diskUtilityFailureShown = true;
+            Prompts.inform(this, ProductName + QStringLiteral(" - Disk Utility Not Available"),
+                           QStringLiteral("The disk utility (") + Settings.diskutilPath
+                               + QStringLiteral(") could not be run, so no drives can be listed."),
+                           PromptIcon::Error);
+        }
+        return;
+    }
+    diskUtilityFailureShown = false;
+
+    Memo1->setPlainText(*listing);
+    lbDrives->addItems(listedDevicePaths(Memo1->toPlainText().split(QLatin1Char('\n'))));
+
+    for (int i = lbDrives->count() - 1; i >= 0; --i) {
+        const QString devicePath = lbDrives->item(i)->text();
+        Memo1->setPlainText(commands::runAndCollect(Settings.diskutilPath, {QStringLiteral("info"), devicePath})
+                                .value_or(QString()));
+        const DiskDetails details = readDiskDetails(Memo1->toPlainText().split(QLatin1Char('\n')));
+        if (details.drop)
+            delete lbDrives->takeItem(i);
+        else
+            lbDrives->item(i)->setText(driveEntry(devicePath, details));
+    }
+    UpdateDeviceSelection();
+}
+
+void TTheTinbrook::UpdateDeviceSelection()
+{
+    const SelectionState state = selectionState(entriesOf(lbDrives), selectedIndex(lbDrives));
+    for (QWidget *w : {static_cast<QWidget *>(btnPartitionDisk), static_cast<QWidget *>(btnWriteIMG),
+                       static_cast<QWidget *>(btnSelectIMGFile), static_cast<QWidget *>(edInputFile)})
+        w->setEnabled(state.writable);
+    btnBackupDisk->setEnabled(state.selected);
+}
+
+void TTheTinbrook::lbDrivesClick()
+{
+    UpdateDeviceSelection();
+}
+
+void TTheTinbrook::lbDrivesSelectionChange()
+{
+    UpdateDeviceSelection();
+}
+
+void TTheTinbrook::PartitionDiskClick()
+{
+    if (mainProcessRunning())
+        return;
+    const int index = selectedIndex(lbDrives);
+    if (index < 0) {
+        Prompts.inform(this, QStringLiteral("No Device Selected ..."),
+                       QStringLiteral("You did not select a device from the list.\n\nSelect a device before you'd like "
+                                      "to use this function."),
+                       PromptIcon::Error);
+        return;
+    }
+    const QString devicePath = entryDevicePath(lbDrives->item(index)->text());
+    const PromptButton answer = Prompts.message(
+        this, QStringLiteral("Repartitioning Drive - All Data will be ERASED!"),
+        QStringLiteral("All partitions will be removed, one FAT32 partition (MBR) will be created and formatted.\n\n"
+                       "This will ERASE everything on the selected device (")
+            + devicePath + QStringLiteral(").\n\nAre you sure you want to do this?"),
+        PromptIcon::Warning, {PromptButton::Ok, PromptButton::Cancel});
+    if (answer == PromptButton::Cancel)
+        return;
+
+    setStatusLine(plainStatusLine(StatusWriteNoobs), statusRed());
+    paintNow(pnStatus);
+    const bool erased = commands::runPlainCommandLine(*mainProcess, disks::eraseForNoobsCommand(Settings, devicePath), true);
+    setStatusLine(plainStatusLine(StatusIdle), statusGrey());
+
+    if (!erased) {
+        // A failed erase must not read as a prepared card.
+        Prompts.inform(this, QStringLiteral("SD-Card Preparation failed"),
+                       QStringLiteral("The selected device (") + devicePath
+                           + QStringLiteral(")\ncould not be partitioned and formatted for NOOBS."),
+                       PromptIcon::Error);
+        return;
+    }
+    Prompts.inform(this, QStringLiteral("SD-Card Preparation completed"),
+                   QStringLiteral("The selected device (") + devicePath
+                       + QStringLiteral(")\nhas been partitoned and formatted for NOOBS."),
+                   PromptIcon::Information);
+}
+
+void TTheTinbrook::btnEjectDeviceClick()
+{
+    const int index = selectedIndex(lbDrives);
+    if (mainProcessRunning() || index < 0)
+        return;
+    const QString devicePath = entryDevicePath(lbDrives->item(index)->text());
+
+    setStatusLine(deviceStatusLine(StatusEject, devicePath), statusRed());
+    paintNow(pnStatus);
+    commands::runPlainCommandLine(*mainProcess, disks::unmountDiskCommand(Settings, devicePath), true);
+    commands::runPlainCommandLine(*mainProcess, disks::ejectCommand(Settings, devicePath), true);
+
+    // Wait for the medium to leave the list, but not for ever.
+    QElapsedTimer waited;
+    waited.start();
+    bool stillListed = true;
+    while (true) {
+        btnDetectSDCardsClick();
+        QApplication::processEvents();
+        stillListed = disks::entriesHoldDevice(entriesOf(lbDrives), devicePath);
+        if (!stillListed || waited.elapsed() >= disks::ejectWaitLimitMs)
+            break;
+        QThread::msleep(disks::ejectWaitPauseMs);
+    }
+
+    setStatusLine(plainStatusLine(StatusIdle), statusGrey());
+    btnDetectSDCardsClick();
+    if (stillListed)
+        Prompts.inform(this, QStringLiteral("Device Not Ejected ..."),
+                       QStringLiteral("The selected device (") + devicePath
+                           + QStringLiteral(") could not be ejected.\n\nClose every program that uses it and try again."),
+                       PromptIcon::Warning);
+}
