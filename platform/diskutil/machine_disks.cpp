@@ -1,0 +1,165 @@
+#include "machine_disks.h"
+
+#include "disk_describer.h"
+#include "disk_mounts.h"
+#include "erase_commands.h"
+#include "fat32_eraser.h"
+#include "tool_runner.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+namespace {
+
+QString refusalForSystem(const QString &what, const DiskDescription &disk)
+{
+    return QStringLiteral("%1 of %2 failed: the running system lives on this disk").arg(what, disk.identifier);
+}
+
+QByteArray contentsOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+const QString noUserInteraction = QStringLiteral("--no-user-interaction");
+
+} // namespace
+
+MachineDisks::MachineDisks(SysRoot root)
+    : m_root(std::move(root))
+{
+}
+
+QList<DiskDescription> MachineDisks::disks()
+{
+    return describeDisks(m_root);
+}
+
+std::optional<SysfsDisk> MachineDisks::sysfsDisk(const QString &name) const
+{
+    for (const SysfsDisk &disk : readSysfsDisks(m_root)) {
+        if (disk.name == name)
+            return disk;
+    }
+    return std::nullopt;
+}
+
+QList<MountEntry> MachineDisks::mountsOn(const QString &name) const
+{
+    const std::optional<SysfsDisk> disk = sysfsDisk(name);
+    return disk ? mountsOnDisk(*disk, parseMountInfo(contentsOf(m_root.mountInfoPath()))) : QList<MountEntry>();
+}
+
+bool MachineDisks::udisksAnswers()
+{
+    if (!m_udisksAnswers) {
+        m_udisksAnswers = ToolRunner::exists(QStringLiteral("udisksctl"))
+                          && ToolRunner::run(QStringLiteral("udisksctl"), {QStringLiteral("status")}, {}, 5000).succeeded();
+    }
+    return *m_udisksAnswers;
+}
+
+Outcome MachineDisks::unmountDisk(const DiskDescription &disk)
+{
+    if (disk.holdsSystem)
+        return Outcome::failed({}, refusalForSystem(QStringLiteral("Unmount"), disk));
+
+    QList<MountEntry> mounts = mountsOn(disk.identifier);
+    QString lastError;
+    // Innermost first: later mounts may sit inside earlier ones.
+    for (auto mount = mounts.crbegin(); mount != mounts.crend(); ++mount) {
+        if (udisksAnswers()
+            && ToolRunner::run(QStringLiteral("udisksctl"),
+                               {QStringLiteral("unmount"), QStringLiteral("-b"), mount->source, noUserInteraction})
+                   .succeeded())
+            continue;
+        const ToolResult unmounted = ToolRunner::run(QStringLiteral("umount"), {mount->mountPoint});
+        if (!unmounted.succeeded())
+            lastError = unmounted.failureText();
+    }
+
+    mounts = mountsOn(disk.identifier);
+    if (!mounts.isEmpty()) {
+        return Outcome::failed({}, QStringLiteral("Unmount of %1 failed: %2 stays mounted (%3)")
+                                       .arg(disk.identifier, mounts.first().mountPoint, lastError));
+    }
+    return {true, {QStringLiteral("Unmount of all volumes on %1 was successful").arg(disk.identifier)}, {}};
+}
+
+Outcome MachineDisks::powerOff(const DiskDescription &disk)
+{
+    if (disk.diskImage) {
+        const ToolResult detached = ToolRunner::run(QStringLiteral("losetup"), {QStringLiteral("-d"), disk.devicePath});
+        return detached.succeeded() ? Outcome{} : Outcome::failed({}, detached.failureText());
+    }
+    if (udisksAnswers()
+        && ToolRunner::run(QStringLiteral("udisksctl"),
+                           {QStringLiteral("power-off"), QStringLiteral("-b"), disk.devicePath, noUserInteraction})
+               .succeeded())
+        return {};
+    if (ToolRunner::exists(QStringLiteral("eject"))) {
+        const ToolResult ejected = ToolRunner::run(QStringLiteral("eject"), {disk.devicePath});
+        return ejected.succeeded() ? Outcome{} : Outcome::failed({}, ejected.failureText());
+    }
+    // Without udisks2 or eject, a SCSI or USB disk can still be let go by the kernel.
+    QFile remove(QDir(m_root.blockDir()).filePath(disk.identifier + QStringLiteral("/device/delete")));
+    if (remove.exists() && remove.open(QIODevice::WriteOnly) && remove.write("1") == 1)
+        return {};
+    return Outcome::failed({}, QStringLiteral("no way to eject it here; install udisks2 or eject"));
+}
+
+Outcome MachineDisks::eject(const DiskDescription &disk)
+{
+    if (disk.holdsSystem)
+        return Outcome::failed({}, refusalForSystem(QStringLiteral("Eject"), disk));
+    const Outcome unmounted = unmountDisk(disk);
+    if (!unmounted.ok)
+        return unmounted;
+    const Outcome poweredOff = powerOff(disk);
+    if (!poweredOff.ok)
+        return Outcome::failed({}, QStringLiteral("Unable to eject %1: %2").arg(disk.identifier, poweredOff.error));
+    return {true, {QStringLiteral("Disk %1 ejected").arg(disk.devicePath)}, {}};
+}
+
+QString MachineDisks::waitForPartitionNode(const DiskDescription &disk, int number) const
+{
+    const QString node = partitionNodePath(disk.devicePath, number);
+    const QString known = QDir(m_root.blockDir()).filePath(disk.identifier + QLatin1Char('/') + QFileInfo(node).fileName());
+    // The kernel learns the new table from sfdisk or partx; the node follows shortly.
+    ToolRunner::run(QStringLiteral("partx"), {QStringLiteral("-u"), disk.devicePath});
+    const QDeadlineTimer deadline(5000);
+    while (!deadline.hasExpired()) {
+        if (QFileInfo::exists(known) && QFileInfo::exists(node))
+            return node;
+        QThread::msleep(100);
+    }
+    return {};
+}
+
+Outcome MachineDisks::eraseFat32Mbr(const DiskDescription &disk, const QString &volumeName)
+{
+    const std::optional<QString> label = fatVolumeName(volumeName);
+    if (!label)
+        return Outcome::failed({}, QStringLiteral("Error: \"%1\" is not a valid FAT32 volume name").arg(volumeName));
+    if (disk.holdsSystem)
+        return Outcome::failed({}, refusalForSystem(QStringLiteral("Erase"), disk));
+    if (disk.readOnly)
+        return Outcome::failed({}, QStringLiteral("Error: %1 is write-protected; nothing was erased").arg(disk.identifier));
+
+    QStringList progress{QStringLiteral("Started erase on %1").arg(disk.identifier), QStringLiteral("Unmounting disk")};
+    const Outcome unmounted = unmountDisk(disk);
+    if (!unmounted.ok)
+        return Outcome::failed(progress, unmounted.error);
+
+    Outcome outcome = eraseToFat32(disk.devicePath, disk.identifier, *label, [&](const TablePartition &partition) {
+        return waitForPartitionNode(disk, partition.number);
+    });
+    outcome.progress = progress + outcome.progress;
+    if (outcome.ok)
+        outcome.progress << QStringLiteral("Finished erase on %1").arg(disk.identifier);
+    return outcome;
+}

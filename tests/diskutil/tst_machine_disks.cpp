@@ -1,0 +1,202 @@
+// What the machine's disks look like to "list" and "info", from a recorded
+// sysfs tree of a laptop (tests/fixtures/sysfs/laptop, see its README) and
+// from small made-up mount tables.
+
+#include "disk_describer.h"
+#include "disk_mounts.h"
+#include "report_format.h"
+
+#include <QtTest>
+
+namespace {
+
+const QString laptopRoot = QStringLiteral(TINBROOK_TEST_FIXTURES "/sysfs/laptop");
+
+DiskDescription laptopDisk(const QString &name)
+{
+    for (const DiskDescription &disk : describeDisks(SysRoot(laptopRoot))) {
+        if (disk.identifier == name)
+            return disk;
+    }
+    return {};
+}
+
+SysfsDisk disk(const QString &name, const QString &majorMinor, QList<SysfsPartition> partitions = {},
+               QStringList slaves = {})
+{
+    SysfsDisk d;
+    d.name = name;
+    d.majorMinor = majorMinor;
+    d.partitions = std::move(partitions);
+    d.slaves = std::move(slaves);
+    return d;
+}
+
+// Two USB disks (sda, sdb) and an md mirror built on a partition of each.
+QList<SysfsDisk> twoDisksAndMirror()
+{
+    return {disk("sda", "8:0", {{"sda1", "8:1", 1, 0}, {"sda2", "8:2", 2, 0}}),
+            disk("sdb", "8:16", {{"sdb1", "8:17", 1, 0}, {"sdb2", "8:18", 2, 0}}),
+            disk("md0", "9:0", {}, {"sda2", "sdb2"})};
+}
+
+} // namespace
+
+class MachineDisksTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void listingOfLaptop()
+    {
+        // The empty card-reader slot (sdd, size 0) is not listed.
+        const QString expected = QStringLiteral(R"(/dev/dm-0 (internal, virtual):
+   #:                       TYPE NAME                    SIZE       IDENTIFIER
+   0:                                                   +999.6 GB   dm-0
+
+/dev/dm-1 (internal, virtual):
+   #:                       TYPE NAME                    SIZE       IDENTIFIER
+   0:                                                   +2.0 TB     dm-1
+
+/dev/loop0 (disk image):
+   #:                       TYPE NAME                    SIZE       IDENTIFIER
+   0:                                                   +5.4 GB     loop0
+
+/dev/mmcblk0 (internal, physical):
+   #:                       TYPE NAME                    SIZE       IDENTIFIER
+   0:     FDisk_partition_scheme                        *31.9 GB    mmcblk0
+   1:             Windows_FAT_32 bootfs                  536.9 MB   mmcblk0p1
+   2:                      Linux rootfs                  31.4 GB    mmcblk0p2
+
+/dev/nvme0n1 (internal, physical):
+   #:                       TYPE NAME                    SIZE       IDENTIFIER
+   0:                                                   *1.0 TB     nvme0n1
+   1:                                                    536.9 MB   nvme0n1p1
+   2:                                                    999.7 GB   nvme0n1p2
+
+/dev/sda (external, physical):
+   #:                       TYPE NAME                    SIZE       IDENTIFIER
+   0:                                                   *2.0 TB     sda
+   1:                                                    2.0 TB     sda1
+
+/dev/sdb (external, physical):
+   #:                       TYPE NAME                    SIZE       IDENTIFIER
+   0:     FDisk_partition_scheme                        *15.6 GB    sdb
+   1:             Windows_FAT_32 CRUZER BLADE            15.6 GB    sdb1
+
+/dev/sdc (external, physical):
+   #:                       TYPE NAME                    SIZE       IDENTIFIER
+   0:                                                   *7.9 GB     sdc
+   1:                                                    7.9 GB     sdc1
+
+/dev/zram0 (internal, virtual):
+   #:                       TYPE NAME                    SIZE       IDENTIFIER
+   0:                                                   +8.6 GB     zram0
+)");
+        QCOMPARE(listingText(describeDisks(SysRoot(laptopRoot))), expected);
+    }
+
+    void infoOfUsbStick()
+    {
+        QCOMPARE(infoText(laptopDisk(QStringLiteral("sdb"))), QStringLiteral(R"(   Device Identifier:        sdb
+   Device Node:              /dev/sdb
+   Whole:                    Yes
+   Part of Whole:            sdb
+   Device / Media Name:      SanDisk Cruzer Blade
+
+   Content (IOContent):      FDisk_partition_scheme
+   Protocol:                 USB
+
+   Disk Size:                15.6 GB (15631122432 Bytes) (exactly 30529536 512-Byte-Units)
+
+   Read-Only Media:          No
+
+   Device Location:          External
+   Removable Media:          Removable
+   Ejectable:                Yes
+
+   Virtual:                  No
+)"));
+    }
+
+    void infoOfEachLaptopDisk_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("SD card in built-in reader, removable 0 in sysfs") << "mmcblk0" << QStringList{
+            "   Device / Media Name:      SC32G SD Card", "   Protocol:                 SD",
+            "   Removable Media:          Removable", "   Ejectable:                Yes"};
+        QTest::newRow("NVMe disk holding / through dm-crypt and /boot/efi") << "nvme0n1" << QStringList{
+            "   Protocol:                 PCI-Express", "   Removable Media:          Fixed",
+            "   Ejectable:                No", "   Virtual:                  No"};
+        QTest::newRow("USB disk holding /home through dm-crypt") << "sda" << QStringList{
+            "   Protocol:                 USB", "   Removable Media:          Fixed", "   Ejectable:                No"};
+        QTest::newRow("write-protected card in USB reader") << "sdc" << QStringList{
+            "   Device / Media Name:      Generic- SD/MMC", "   Read-Only Media:          Yes",
+            "   Disk Size:                7.9 GB (7948206080 Bytes) (exactly 15523840 512-Byte-Units)",
+            "   Removable Media:          Removable"};
+        QTest::newRow("loop device") << "loop0" << QStringList{
+            "   Device / Media Name:      Disk Image", "   Protocol:                 Disk Image",
+            "   Removable Media:          Fixed", "   Virtual:                  Yes"};
+        QTest::newRow("zram swap") << "zram0" << QStringList{
+            "   Protocol:                 Virtual", "   Removable Media:          Fixed",
+            "   Ejectable:                No", "   Virtual:                  Yes"};
+    }
+    void infoOfEachLaptopDisk()
+    {
+        QFETCH(QString, name);
+        QFETCH(QStringList, lines);
+        const QStringList info = infoText(laptopDisk(name)).split(QLatin1Char('\n'));
+        for (const QString &line : lines)
+            QVERIFY2(info.contains(line), qPrintable(line + QLatin1String("\n--- in ---\n") + info.join('\n')));
+    }
+
+    void systemDisksAreFound_data()
+    {
+        QTest::addColumn<QString>("mountinfo");
+        QTest::addColumn<QString>("swaps");
+        QTest::addColumn<QStringList>("expected");
+        const QString noSwaps = QStringLiteral("Filename Type Size Used Priority\n");
+        QTest::newRow("root on a partition, by number")
+            << "28 1 8:1 / / rw - ext4 /dev/root rw\n" << noSwaps << QStringList{"sda"};
+        QTest::newRow("btrfs root has no device number, by source")
+            << "28 1 0:31 / / rw shared:1 - btrfs /dev/sdb1 rw\n" << noSwaps << QStringList{"sdb"};
+        QTest::newRow("Raspberry Pi firmware partition under /boot")
+            << "40 28 8:17 / /boot/firmware rw - vfat /dev/sdb1 rw\n" << noSwaps << QStringList{"sdb"};
+        QTest::newRow("/var on an md mirror reaches both disks")
+            << "41 28 9:0 / /var rw - ext4 /dev/md0 rw\n" << noSwaps << QStringList{"md0", "sda", "sdb"};
+        QTest::newRow("swap partition")
+            << "" << noSwaps + "/dev/sdb1 partition 1048572 0 -2\n" << QStringList{"sdb"};
+        QTest::newRow("swap file lives on the disk of its mount")
+            << "28 1 8:1 / / rw - ext4 /dev/sda1 rw\n29 28 8:17 / /data rw - ext4 /dev/sdb1 rw\n"
+            << noSwaps + "/data/swap\\040file file 1048572 0 -2\n" << QStringList{"sda", "sdb"};
+        QTest::newRow("a stick mounted for the user is not the system")
+            << "412 30 8:17 / /media/ada/STICK rw - vfat /dev/sdb1 rw\n"
+               "413 30 8:18 / /home-not-really rw - vfat /dev/sdb2 rw\n" << noSwaps << QStringList{};
+    }
+    void systemDisksAreFound()
+    {
+        QFETCH(QString, mountinfo);
+        QFETCH(QString, swaps);
+        QFETCH(QStringList, expected);
+        QStringList found = systemDiskNames(twoDisksAndMirror(), parseMountInfo(mountinfo.toUtf8()),
+                                            parseSwaps(swaps.toUtf8()))
+                                .values();
+        found.sort();
+        QCOMPARE(found, expected);
+    }
+
+    void mountsOfADiskIncludeEscapedMountPoints()
+    {
+        const QList<SysfsDisk> disks = readSysfsDisks(SysRoot(laptopRoot));
+        const auto stick = std::find_if(disks.begin(), disks.end(), [](const SysfsDisk &d) { return d.name == "sdb"; });
+        QVERIFY(stick != disks.end());
+        QFile mountinfo(laptopRoot + QStringLiteral("/proc/self/mountinfo"));
+        QVERIFY(mountinfo.open(QIODevice::ReadOnly));
+        const QList<MountEntry> mounts = mountsOnDisk(*stick, parseMountInfo(mountinfo.readAll()));
+        QCOMPARE(mounts.size(), 1);
+        QCOMPARE(mounts.first().mountPoint, QStringLiteral("/media/ada/CRUZER BLADE"));
+    }
+};
+
+QTEST_GUILESS_MAIN(MachineDisksTest)
+#include "tst_machine_disks.moc"
