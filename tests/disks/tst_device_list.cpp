@@ -1,0 +1,284 @@
+#include "mainunit.h"
+#include "scripted_prompts.h"
+#include "status_line.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QtEndian>
+
+// The device list, the selection, eject and NOOBS preparation as the user
+// meets them, on simulated cards that our disk utility serves.
+class TestDeviceList : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> folder;
+    ScriptedPrompts prompts;
+    std::unique_ptr<TTheTinbrook> window;
+
+    QString card(const QString &name) const { return folder->filePath(QStringLiteral("dev/") + name); }
+
+    void addCard(const QString &name, qint64 bytes, const QStringList &conf = {})
+    {
+        QFile f(card(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(bytes));
+        if (!conf.isEmpty()) {
+            QFile c(folder->filePath(name + QStringLiteral(".conf")));
+            QVERIFY(c.open(QIODevice::WriteOnly));
+            c.write(conf.join(QLatin1Char('\n')).toUtf8() + '\n');
+        }
+    }
+
+    QStringList entries() const
+    {
+        QStringList list;
+        for (int i = 0; i < window->lbDrives->count(); ++i)
+            list << window->lbDrives->item(i)->text();
+        return list;
+    }
+
+    void select(const QString &cardName)
+    {
+        for (int i = 0; i < window->lbDrives->count(); ++i)
+            if (window->lbDrives->item(i)->text().startsWith(card(cardName) + QLatin1Char(' ')))
+                window->lbDrives->setCurrentRow(i);
+    }
+
+    QList<bool> enabledActions() const
+    {
+        return {window->btnPartitionDisk->isEnabled(), window->btnWriteIMG->isEnabled(),
+                window->btnSelectIMGFile->isEnabled(), window->edInputFile->isEnabled(),
+                window->btnBackupDisk->isEnabled()};
+    }
+
+    static QByteArray digest(const QString &path)
+    {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        QCryptographicHash h(QCryptographicHash::Sha256);
+        h.addData(&f);
+        return h.result();
+    }
+
+private slots:
+    void init()
+    {
+        folder = std::make_unique<QTemporaryDir>();
+        QDir(folder->path()).mkpath(QStringLiteral("dev"));
+        qputenv("TINBROOK_SIMULATED_DISKS", folder->path().toUtf8());
+        addCard(QStringLiteral("card1"), 64 * 1024 * 1024);
+        addCard(QStringLiteral("locked"), 32 * 1024 * 1024, {"media-name=Locked SD Card Reader", "read-only=yes"});
+        addCard(QStringLiteral("internal"), 128 * 1024 * 1024, {"removable=no", "ejectable=no"});
+        addCard(QStringLiteral("vdisk"), 16 * 1024 * 1024, {"virtual=yes"});
+        addCard(QStringLiteral("image"), 16 * 1024 * 1024, {"disk-image=yes"});
+        prompts = ScriptedPrompts();
+        window = std::make_unique<TTheTinbrook>(PlatformSettings::host().resolvedFor(QStringLiteral(TINBROOK_EXE_DIR)), prompts);
+    }
+    void cleanup()
+    {
+        window.reset();
+        folder.reset();
+    }
+
+    void listsRemovableCardsOnly()
+    {
+        window->btnDetectSDCardsClick();
+        QCOMPARE(entries(), (QStringList{card("card1") + " (67.1MB Simulated SD Card)",
+                                         card("locked") + " (33.6MB Locked SD Card READ ONLY)"}));
+        QVERIFY(prompts.messages.isEmpty());
+    }
+
+    void selectionEnablesWhatTheCardAllows()
+    {
+        window->btnDetectSDCardsClick();
+        QCOMPARE(enabledActions(), (QList<bool>{false, false, false, false, false}));
+        select(QStringLiteral("locked"));
+        QCOMPARE(enabledActions(), (QList<bool>{false, false, false, false, true}));
+        select(QStringLiteral("card1"));
+        QCOMPARE(enabledActions(), (QList<bool>{true, true, true, true, true}));
+        window->lbDrives->clearSelection();
+        QCOMPARE(enabledActions(), (QList<bool>{false, false, false, false, false}));
+        select(QStringLiteral("card1"));
+        window->btnRefreshList->click();
+        QCOMPARE(window->lbDrives->selectedItems().size(), 0);
+        QCOMPARE(enabledActions(), (QList<bool>{false, false, false, false, false}));
+    }
+
+    void activationRefreshesTheList()
+    {
+        window->btnDetectSDCardsClick();
+        select(QStringLiteral("card1"));
+        addCard(QStringLiteral("card2"), 8 * 1024 * 1024);
+        window->FormActivate();
+        QCOMPARE(entries().size(), 3);
+        QCOMPARE(enabledActions(), (QList<bool>{false, false, false, false, false}));
+    }
+
+    void nothingChangesWhileAJobRuns()
+    {
+        window->btnDetectSDCardsClick();
+        select(QStringLiteral("card1"));
+        window->mainProcess->start(QStringLiteral("/bin/sleep"), {QStringLiteral("30")});
+        QVERIFY(window->mainProcess->waitForStarted());
+        addCard(QStringLiteral("card2"), 8 * 1024 * 1024);
+        window->btnDetectSDCardsClick();
+        window->btnEjectDeviceClick();
+        window->PartitionDiskClick();
+        QCOMPARE(entries().size(), 2);
+        QCOMPARE(enabledActions(), (QList<bool>{true, true, true, true, true}));
+        QVERIFY(prompts.messages.isEmpty());
+        QVERIFY(QFile::exists(card("card1")));
+        window->mainProcess->kill();
+        window->mainProcess->waitForFinished();
+    }
+
+    void missingDiskUtilityIsReportedOnce()
+    {
+        PlatformSettings s = PlatformSettings::host();
+        s.diskutilPath = QStringLiteral("/nonexistent/diskutil");
+        window = std::make_unique<TTheTinbrook>(s, prompts);
+        window->btnDetectSDCardsClick();
+        window->btnDetectSDCardsClick(); // e.g. the activation after the message box closed
+        QCOMPARE(prompts.titles(), QStringList{"Tinbrook - Disk Utility Not Available"});
+        QCOMPARE(prompts.messages.constFirst().icon, PromptIcon::Error);
+        QCOMPARE(window->lbDrives->count(), 0);
+    }
+
+    void noobsPreparationMakesAFat32Card()
+    {
+        window->btnDetectSDCardsClick();
+        select(QStringLiteral("card1"));
+        prompts.answers << PromptButton::Ok;
+        window->PartitionDiskClick();
+
+        QCOMPARE(prompts.titles(), (QStringList{"Repartitioning Drive - All Data will be ERASED!", "SD-Card Preparation completed"}));
+        const auto &confirm = prompts.messages.at(0);
+        QCOMPARE(confirm.text, "All partitions will be removed, one FAT32 partition (MBR) will be created and formatted.\n\n"
+                               "This will ERASE everything on the selected device (" + card("card1") + ").\n\n"
+                               "Are you sure you want to do this?");
+        QCOMPARE(confirm.icon, PromptIcon::Warning);
+        QCOMPARE(confirm.buttons, (QList<PromptButton>{PromptButton::Ok, PromptButton::Cancel}));
+        QCOMPARE(prompts.messages.at(1).text, "The selected device (" + card("card1") + ")\nhas been partitoned and formatted for NOOBS.");
+        QCOMPARE(window->pnStatus->text(), plainStatusLine(window->StatusIdle));
+        QCOMPARE(window->statusColour(), statusGrey());
+
+        // One FAT32 (LBA) partition in an MBR, labelled RASPBERRY, that fsck accepts.
+        QFile f(card("card1"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray mbr = f.read(512);
+        QCOMPARE(quint8(mbr.at(510)), quint8(0x55));
+        QCOMPARE(quint8(mbr.at(511)), quint8(0xAA));
+        QCOMPARE(quint8(mbr.at(0x1BE + 4)), quint8(0x0C));
+        QCOMPARE(quint8(mbr.at(0x1CE + 4)), quint8(0)); // no second partition
+        const quint32 startSector = qFromLittleEndian<quint32>(mbr.constData() + 0x1BE + 8);
+        const quint32 sectors = qFromLittleEndian<quint32>(mbr.constData() + 0x1BE + 12);
+        f.seek(qint64(startSector) * 512);
+        const QByteArray partition = f.read(qint64(sectors) * 512);
+        QCOMPARE(partition.mid(0x47, 11), QByteArray("RASPBERRY  "));
+        QCOMPARE(partition.mid(0x52, 8), QByteArray("FAT32   "));
+        QTemporaryDir scratch;
+        QFile copy(scratch.filePath(QStringLiteral("part.img")));
+        QVERIFY(copy.open(QIODevice::WriteOnly));
+        copy.write(partition);
+        copy.close();
+        QProcess fsck;
+        fsck.start(QStringLiteral("fsck.fat"), {QStringLiteral("-n"), copy.fileName()});
+        QVERIFY(fsck.waitForFinished());
+        QCOMPARE(fsck.exitCode(), 0);
+    }
+
+    void cancelLeavesTheCardUntouched()
+    {
+        {
+            QFile f(card("card1"));
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            f.write(QByteArray(4096, 'x'));
+        }
+        const QByteArray before = digest(card("card1"));
+        window->btnDetectSDCardsClick();
+        select(QStringLiteral("card1"));
+        prompts.answers << PromptButton::Cancel;
+        window->PartitionDiskClick();
+        QCOMPARE(prompts.titles(), QStringList{"Repartitioning Drive - All Data will be ERASED!"});
+        QCOMPARE(digest(card("card1")), before);
+        QCOMPARE(window->pnStatus->text(), plainStatusLine(window->StatusIdle));
+        QCOMPARE(window->statusColour(), statusGrey());
+    }
+
+    void failedEraseIsNotReportedAsDone()
+    {
+        window->btnDetectSDCardsClick();
+        select(QStringLiteral("locked")); // the button is off for it; the handler still must not lie
+        const QByteArray before = digest(card("locked"));
+        window->PartitionDiskClick();
+        QCOMPARE(prompts.titles(), (QStringList{"Repartitioning Drive - All Data will be ERASED!", "SD-Card Preparation failed"}));
+        QCOMPARE(prompts.messages.constLast().icon, PromptIcon::Error);
+        QCOMPARE(digest(card("locked")), before);
+    }
+
+    void noobsWithoutSelectionAsks()
+    {
+        window->btnDetectSDCardsClick();
+        window->PartitionDiskClick();
+        QCOMPARE(prompts.titles(), QStringList{"No Device Selected ..."});
+        QCOMPARE(prompts.messages.constFirst().text,
+                 QStringLiteral("You did not select a device from the list.\n\nSelect a device before you'd like to use this function."));
+    }
+
+    void ejectTakesTheCardOut()
+    {
+        // card12 holds card1's path as a prefix: it must not keep the wait going.
+        addCard(QStringLiteral("card12"), 8 * 1024 * 1024);
+        window->btnDetectSDCardsClick();
+        select(QStringLiteral("card1"));
+        QElapsedTimer clock;
+        clock.start();
+        window->btnEjectDeviceClick();
+        QVERIFY(clock.elapsed() < 4000);
+        QCOMPARE(entries(), (QStringList{card("card12") + " (8.4MB Simulated SD Card)",
+                                         card("locked") + " (33.6MB Locked SD Card READ ONLY)"}));
+        QVERIFY(QFile::exists(folder->filePath(QStringLiteral("ejected/card1"))));
+        QCOMPARE(window->lbDrives->selectedItems().size(), 0);
+        QCOMPARE(enabledActions(), (QList<bool>{false, false, false, false, false}));
+        QCOMPARE(window->pnStatus->text(), plainStatusLine(window->StatusIdle));
+        QVERIFY(prompts.messages.isEmpty());
+    }
+
+    void cardThatStaysEndsTheWaitWithAMessage()
+    {
+        // Nowhere to put ejected cards: the utility's eject fails for real.
+        QFile blocker(folder->filePath(QStringLiteral("ejected")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        window->btnDetectSDCardsClick();
+        select(QStringLiteral("card1"));
+        QElapsedTimer clock;
+        clock.start();
+        window->btnEjectDeviceClick();
+        QVERIFY(clock.elapsed() < 20000);
+        QCOMPARE(prompts.titles(), QStringList{"Device Not Ejected ..."});
+        QVERIFY(prompts.messages.constFirst().text.contains(card("card1")));
+        QCOMPARE(entries().size(), 2);
+        QCOMPARE(window->pnStatus->text(), plainStatusLine(window->StatusIdle));
+    }
+
+    void ejectWithoutSelectionDoesNothing()
+    {
+        window->btnDetectSDCardsClick();
+        window->btnEjectDeviceClick();
+        QCOMPARE(entries().size(), 2);
+        QVERIFY(prompts.messages.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestDeviceList)
+#include "tst_device_list.moc"
