@@ -13,6 +13,9 @@
 #include <QTest>
 #include <QToolButton>
 #include <QtEndian>
+#include <QScopeGuard>
+
+#include <unistd.h>
 
 // The device list, the selection, eject and NOOBS preparation as the user
 // meets them, on simulated cards that our disk utility serves.
@@ -269,6 +272,47 @@ private slots:
         QVERIFY(prompts.messages.constFirst().text.contains(card("card1")));
         QCOMPARE(entries().size(), 2);
         QCOMPARE(window->pnStatus->text(), plainStatusLine(window->StatusIdle));
+    }
+
+    // The real backend on a loop device, where the machine allows it. A loop
+    // device is a disk image, so the listing leaves it out; the actions still
+    // reach it through an entry.
+    void realBackendOnALoopDevice()
+    {
+        if (geteuid() != 0)
+            QSKIP("needs root for losetup");
+        QTemporaryDir scratch;
+        const QString backing = scratch.filePath(QStringLiteral("loop.img"));
+        QFile(backing).open(QIODevice::WriteOnly);
+        QVERIFY(QFile(backing).resize(64 * 1024 * 1024));
+        QProcess losetup;
+        losetup.start(QStringLiteral("losetup"), {QStringLiteral("-f"), QStringLiteral("--show"), QStringLiteral("-P"), backing});
+        if (!losetup.waitForFinished() || losetup.exitCode() != 0)
+            QSKIP("losetup is not allowed here");
+        const QString loop = QString::fromUtf8(losetup.readAllStandardOutput()).trimmed();
+        auto detach = qScopeGuard([&] { QProcess::execute(QStringLiteral("losetup"), {QStringLiteral("-d"), loop}); });
+
+        qunsetenv("TINBROOK_SIMULATED_DISKS");
+        window->btnDetectSDCardsClick();
+        QVERIFY(!entries().join(QLatin1Char('\n')).contains(loop + QLatin1Char(' ')));
+
+        window->lbDrives->addItem(loop + QStringLiteral(" (67.1MB Loop)"));
+        window->lbDrives->setCurrentRow(window->lbDrives->count() - 1);
+        window->PartitionDiskClick();
+        QCOMPARE(prompts.titles().constLast(), QStringLiteral("SD-Card Preparation completed"));
+        QProcess fsck;
+        fsck.start(QStringLiteral("fsck.fat"), {QStringLiteral("-n"), loop + QStringLiteral("p1")});
+        QVERIFY(fsck.waitForFinished());
+        QCOMPARE(fsck.exitCode(), 0);
+        QProcess label;
+        label.start(QStringLiteral("fatlabel"), {loop + QStringLiteral("p1")});
+        QVERIFY(label.waitForFinished());
+        QCOMPARE(label.readAllStandardOutput().trimmed(), QByteArray("RASPBERRY"));
+
+        window->lbDrives->addItem(loop + QStringLiteral(" (67.1MB Loop)"));
+        window->lbDrives->setCurrentRow(window->lbDrives->count() - 1);
+        window->btnEjectDeviceClick();
+        QVERIFY(!QFile::exists(QStringLiteral("/sys/block/") + loop.mid(5) + QStringLiteral("/loop/backing_file")));
     }
 
     void ejectWithoutSelectionDoesNothing()
