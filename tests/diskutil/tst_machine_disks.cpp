@@ -4,6 +4,7 @@
 
 #include "disk_describer.h"
 #include "disk_mounts.h"
+#include "machine_disks.h"
 #include "report_format.h"
 
 #include <QtTest>
@@ -38,6 +39,35 @@ QList<SysfsDisk> twoDisksAndMirror()
     return {disk("sda", "8:0", {{"sda1", "8:1", 1, 0}, {"sda2", "8:2", 2, 0}}),
             disk("sdb", "8:16", {{"sdb1", "8:17", 1, 0}, {"sdb2", "8:18", 2, 0}}),
             disk("md0", "9:0", {}, {"sda2", "sdb2"})};
+}
+
+void writeFile(const QString &path, const QByteArray &text)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text);
+}
+
+// A machine whose root file system is on a USB disk and which has a
+// write-protected card, under names no real device has: should a refusal
+// fail, nothing real can be touched.
+void writeMachineWithUsbRoot(const QString &root)
+{
+    const QString usb = root + "/sys/devices/pci0000:00/0000:00:14.0/usb1/1-1/1-1:1.0/host0/target0:0:0/0:0:0:0/block/";
+    for (const QString &name : {QStringLiteral("tbroot"), QStringLiteral("tbcard")}) {
+        writeFile(usb + name + "/size", "1000000\n");
+        writeFile(usb + name + "/removable", "1\n");
+        QDir().mkpath(root + "/sys/block");
+        QVERIFY(QFile::link("../devices/pci0000:00/0000:00:14.0/usb1/1-1/1-1:1.0/host0/target0:0:0/0:0:0:0/block/" + name,
+                            root + "/sys/block/" + name));
+    }
+    writeFile(usb + "tbroot/dev", "240:0\n");
+    writeFile(usb + "tbroot/tbroot1/partition", "1\n");
+    writeFile(usb + "tbroot/tbroot1/dev", "240:1\n");
+    writeFile(usb + "tbcard/dev", "240:16\n");
+    writeFile(usb + "tbcard/ro", "1\n");
+    writeFile(root + "/proc/self/mountinfo", "28 1 240:1 / / rw,relatime shared:1 - ext4 /dev/tbroot1 rw\n");
 }
 
 } // namespace
@@ -183,6 +213,35 @@ private slots:
                                 .values();
         found.sort();
         QCOMPARE(found, expected);
+    }
+
+    void commandsRefuseWhatMustNotBeTouched_data()
+    {
+        QTest::addColumn<QString>("disk");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("erase of the system disk") << "tbroot" << "erase" << "running system";
+        QTest::newRow("unmount of the system disk") << "tbroot" << "unmount" << "running system";
+        QTest::newRow("eject of the system disk") << "tbroot" << "eject" << "running system";
+        QTest::newRow("erase of a write-protected card") << "tbcard" << "erase" << "write-protected";
+    }
+    void commandsRefuseWhatMustNotBeTouched()
+    {
+        QFETCH(QString, disk);
+        QFETCH(QString, command);
+        QFETCH(QString, reason);
+        QTemporaryDir root;
+        writeMachineWithUsbRoot(root.path());
+        MachineDisks machine{SysRoot(root.path())};
+        const std::optional<DiskDescription> found = machine.find(disk);
+        QVERIFY(found);
+
+        const Outcome outcome = command == "erase"     ? machine.eraseFat32Mbr(*found, "RASPBERRY")
+                                : command == "unmount" ? machine.unmountDisk(*found)
+                                                       : machine.eject(*found);
+        QVERIFY(!outcome.ok);
+        QVERIFY2(outcome.error.contains(reason), qPrintable(outcome.error));
+        QVERIFY(outcome.progress.isEmpty());
     }
 
     void mountsOfADiskIncludeEscapedMountPoints()
