@@ -10,7 +10,9 @@ bool TTheTinbrook::AskSudoPassword()
     using namespace commands;
     const bool accepted = fmPassword->exec() == QDialog::Accepted;
     SudoPassword = fmPassword->edPwd->text();
-    const bool valid = checkSudoPassword(*ddStatus, Settings, SudoPassword);
+    // A cancelled dialog ends the program whatever sudo would say: the
+    // password the user withdrew is not sent anywhere.
+    const bool valid = accepted && checkSudoPassword(*ddStatus, Settings, SudoPassword);
 
     switch (decidePasswordOutcome(accepted, valid, SudoPassword.isEmpty())) {
     case PasswordOutcome::Accept:
