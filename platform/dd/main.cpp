@@ -1,0 +1,29 @@
+// dd in the BSD dialect: "dd bs=4m if=... of=... conv=sync".
+#include "copy.h"
+#include "failure.h"
+#include "operands.h"
+#include "statistics.h"
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv)
+{
+    // First of all: the program may signal us as soon as we are listed, and
+    // the default action of SIGUSR1 would end the copy.
+    statistics::installSignalHandlers();
+    statistics::startClock();
+    // A reader that goes away (zip, 7za) must show as an error, not a silent end.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    const auto parsed = parseOperands(std::vector<std::string>(argv + 1, argv + argc));
+    if (const auto* error = std::get_if<std::string>(&parsed))
+        failure::exitWith(*error);
+
+    runCopy(std::get<Operands>(parsed));
+
+    statistics::holdSignals();
+    statistics::printReport();
+    return 0;
+}
