@@ -15,6 +15,7 @@ struct Outcome
     QStringList progress;
     QString error;
 
+    static Outcome done(QStringList progress = {}) { return {true, std::move(progress), {}}; }
     static Outcome failed(QStringList progress, QString error) { return {false, std::move(progress), std::move(error)}; }
 };
 

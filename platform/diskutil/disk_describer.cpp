@@ -4,7 +4,6 @@
 #include "partition_types.h"
 #include "probe_output.h"
 
-#include <QFile>
 
 namespace {
 
@@ -89,27 +88,17 @@ DiskDescription describeDisk(const SysfsDisk &disk, bool holdsSystem,
     return d;
 }
 
-namespace {
-
-QByteArray contentsOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-} // namespace
-
 QList<DiskDescription> describeDisks(const SysRoot &root)
 {
     const QList<SysfsDisk> disks = readSysfsDisks(root);
-    const QSet<QString> system = systemDiskNames(disks, parseMountInfo(contentsOf(root.mountInfoPath())),
-                                                 parseSwaps(contentsOf(root.swapsPath())));
+    const QSet<QString> system = systemDiskNames(disks, parseMountInfo(SysRoot::readBytes(root.mountInfoPath())),
+                                                 parseSwaps(SysRoot::readBytes(root.swapsPath())));
     QList<DiskDescription> described;
     for (const SysfsDisk &disk : disks) {
         QHash<QString, QHash<QString, QString>> records;
-        records.insert(disk.name, parseUdevRecord(contentsOf(root.udevRecordPath(disk.majorMinor))));
+        records.insert(disk.name, parseUdevRecord(SysRoot::readBytes(root.udevRecordPath(disk.majorMinor))));
         for (const SysfsPartition &part : disk.partitions)
-            records.insert(part.name, parseUdevRecord(contentsOf(root.udevRecordPath(part.majorMinor))));
+            records.insert(part.name, parseUdevRecord(SysRoot::readBytes(root.udevRecordPath(part.majorMinor))));
         described.append(describeDisk(disk, system.contains(disk.name), records));
     }
     return described;

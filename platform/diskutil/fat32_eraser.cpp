@@ -28,5 +28,5 @@ Outcome eraseToFat32(const QString &target, const QString &identifier, const QSt
     const ToolResult formatted = ToolRunner::run(QStringLiteral("mkfs.fat"), arguments);
     if (!formatted.succeeded())
         return Outcome::failed(progress, QStringLiteral("Error: mkfs.fat on %1: %2").arg(identifier, formatted.failureText()));
-    return {true, progress, {}};
+    return Outcome::done(progress);
 }

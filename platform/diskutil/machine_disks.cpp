@@ -19,12 +19,6 @@ QString refusalForSystem(const QString &what, const DiskDescription &disk)
     return QStringLiteral("%1 of %2 failed: the running system lives on this disk").arg(what, disk.identifier);
 }
 
-QByteArray contentsOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 const QString noUserInteraction = QStringLiteral("--no-user-interaction");
 
 } // namespace
@@ -51,7 +45,7 @@ std::optional<SysfsDisk> MachineDisks::sysfsDisk(const QString &name) const
 QList<MountEntry> MachineDisks::mountsOn(const QString &name) const
 {
     const std::optional<SysfsDisk> disk = sysfsDisk(name);
-    return disk ? mountsOnDisk(*disk, parseMountInfo(contentsOf(m_root.mountInfoPath()))) : QList<MountEntry>();
+    return disk ? mountsOnDisk(*disk, parseMountInfo(SysRoot::readBytes(m_root.mountInfoPath()))) : QList<MountEntry>();
 }
 
 bool MachineDisks::udisksAnswers()
@@ -87,42 +81,53 @@ Outcome MachineDisks::unmountDisk(const DiskDescription &disk)
         return Outcome::failed({}, QStringLiteral("Unmount of %1 failed: %2 stays mounted (%3)")
                                        .arg(disk.identifier, mounts.first().mountPoint, lastError));
     }
-    return {true, {QStringLiteral("Unmount of all volumes on %1 was successful").arg(disk.identifier)}, {}};
+    return Outcome::done({QStringLiteral("Unmount of all volumes on %1 was successful").arg(disk.identifier)});
+}
+
+bool MachineDisks::letKernelGo(const DiskDescription &disk) const
+{
+    const QString device = QDir(m_root.blockDir()).filePath(disk.identifier + QStringLiteral("/device"));
+    const auto writeTo = [](const QString &path, const QByteArray &text) {
+        QFile file(path);
+        return file.exists() && file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+    };
+    // SCSI and USB disks can be deleted; an SD card is let go by its driver.
+    return writeTo(device + QStringLiteral("/delete"), "1")
+           || writeTo(device + QStringLiteral("/driver/unbind"), QFileInfo(device).canonicalFilePath().section('/', -1).toUtf8());
 }
 
 Outcome MachineDisks::powerOff(const DiskDescription &disk)
 {
     if (disk.diskImage) {
         const ToolResult detached = ToolRunner::run(QStringLiteral("losetup"), {QStringLiteral("-d"), disk.devicePath});
-        return detached.succeeded() ? Outcome{} : Outcome::failed({}, detached.failureText());
+        return detached.succeeded() ? Outcome::done() : Outcome::failed({}, detached.failureText());
     }
     if (udisksAnswers()
         && ToolRunner::run(QStringLiteral("udisksctl"),
                            {QStringLiteral("power-off"), QStringLiteral("-b"), disk.devicePath, noUserInteraction})
                .succeeded())
-        return {};
-    if (ToolRunner::exists(QStringLiteral("eject"))) {
-        const ToolResult ejected = ToolRunner::run(QStringLiteral("eject"), {disk.devicePath});
-        return ejected.succeeded() ? Outcome{} : Outcome::failed({}, ejected.failureText());
-    }
-    // Without udisks2 or eject, a SCSI or USB disk can still be let go by the kernel.
-    QFile remove(QDir(m_root.blockDir()).filePath(disk.identifier + QStringLiteral("/device/delete")));
-    if (remove.exists() && remove.open(QIODevice::WriteOnly) && remove.write("1") == 1)
-        return {};
-    return Outcome::failed({}, QStringLiteral("no way to eject it here; install udisks2 or eject"));
+        return Outcome::done();
+    // eject knows CD, SCSI and floppy drives; it fails on SD cards in built-in readers.
+    const ToolResult ejected = ToolRunner::run(QStringLiteral("eject"), {disk.devicePath});
+    if (ejected.succeeded() || letKernelGo(disk))
+        return Outcome::done();
+    return Outcome::failed({}, ejected.started ? ejected.failureText()
+                                               : QStringLiteral("no way to eject it here; install udisks2 or eject"));
 }
 
 Outcome MachineDisks::eject(const DiskDescription &disk)
 {
     if (disk.holdsSystem)
         return Outcome::failed({}, refusalForSystem(QStringLiteral("Eject"), disk));
+    if (!disk.ejectable)
+        return Outcome::failed({}, QStringLiteral("Unable to eject %1: it is not ejectable media").arg(disk.identifier));
     const Outcome unmounted = unmountDisk(disk);
     if (!unmounted.ok)
         return unmounted;
     const Outcome poweredOff = powerOff(disk);
     if (!poweredOff.ok)
         return Outcome::failed({}, QStringLiteral("Unable to eject %1: %2").arg(disk.identifier, poweredOff.error));
-    return {true, {QStringLiteral("Disk %1 ejected").arg(disk.devicePath)}, {}};
+    return Outcome::done({QStringLiteral("Disk %1 ejected").arg(disk.devicePath)});
 }
 
 QString MachineDisks::waitForPartitionNode(const DiskDescription &disk, int number) const

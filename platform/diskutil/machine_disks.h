@@ -26,6 +26,7 @@ private:
     QList<MountEntry> mountsOn(const QString &name) const;
     bool udisksAnswers();
     Outcome powerOff(const DiskDescription &disk);
+    bool letKernelGo(const DiskDescription &disk) const;
     QString waitForPartitionNode(const DiskDescription &disk, int number) const;
 
     SysRoot m_root;

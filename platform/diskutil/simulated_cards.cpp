@@ -4,6 +4,7 @@
 #include "erase_commands.h"
 #include "fat32_eraser.h"
 #include "probe_output.h"
+#include "sys_root.h"
 
 #include <QDir>
 #include <QFile>
@@ -61,8 +62,7 @@ QString SimulatedCards::confPath(const QString &name) const
 
 CardSettings SimulatedCards::settingsOf(const QString &name) const
 {
-    QFile conf(confPath(name));
-    return parseCardSettings(conf.open(QIODevice::ReadOnly) ? conf.readAll() : QByteArray());
+    return parseCardSettings(SysRoot::readBytes(confPath(name)));
 }
 
 QList<DiskDescription> SimulatedCards::disks()
@@ -80,12 +80,12 @@ QList<DiskDescription> SimulatedCards::disks()
 
 Outcome SimulatedCards::unmountDisk(const DiskDescription &disk)
 {
-    return {true, {QStringLiteral("Unmount of all volumes on %1 was successful").arg(disk.identifier)}, {}};
+    return Outcome::done({QStringLiteral("Unmount of all volumes on %1 was successful").arg(disk.identifier)});
 }
 
 Outcome SimulatedCards::eject(const DiskDescription &disk)
 {
-    if (!settingsOf(disk.identifier).ejectable)
+    if (!disk.ejectable)
         return Outcome::failed({}, QStringLiteral("Unable to eject %1: the card refuses to be ejected").arg(disk.identifier));
 
     const QDir ejectedDir(QDir(m_folder).filePath(QStringLiteral("ejected")));
@@ -102,7 +102,7 @@ Outcome SimulatedCards::eject(const DiskDescription &disk)
         QFile::remove(confTarget);
         QFile::rename(confPath(disk.identifier), confTarget);
     }
-    return {true, {QStringLiteral("Disk %1 ejected").arg(disk.devicePath)}, {}};
+    return Outcome::done({QStringLiteral("Disk %1 ejected").arg(disk.devicePath)});
 }
 
 Outcome SimulatedCards::eraseFat32Mbr(const DiskDescription &disk, const QString &volumeName)

@@ -38,10 +38,13 @@ QString SysRoot::devicePath(const QString &name)
     return QStringLiteral("/dev/") + name;
 }
 
-QString SysRoot::readText(const QString &path)
+QByteArray SysRoot::readBytes(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll()).trimmed();
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString SysRoot::readText(const QString &path)
+{
+    return QString::fromUtf8(readBytes(path)).trimmed();
 }

@@ -19,6 +19,8 @@ public:
 
     // A small sysfs-style file, trimmed; empty when missing.
     static QString readText(const QString &path);
+    // A whole small file; empty when missing.
+    static QByteArray readBytes(const QString &path);
 
 private:
     QString under(const QString &relative) const;

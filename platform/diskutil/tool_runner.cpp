@@ -6,7 +6,7 @@
 QString ToolResult::failureText() const
 {
     if (!started)
-        return QStringLiteral("could not be started");
+        return QStringLiteral("could not be run (is it installed?)");
     if (!finished)
         return QStringLiteral("did not finish");
     const QString text = QString::fromLocal8Bit(err).trimmed();

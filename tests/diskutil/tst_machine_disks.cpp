@@ -49,24 +49,34 @@ void writeFile(const QString &path, const QByteArray &text)
     file.write(text);
 }
 
-// A machine whose root file system is on a USB disk and which has a
-// write-protected card, under names no real device has: should a refusal
-// fail, nothing real can be touched.
+// Adds a whole disk to a made-up sysfs tree: block/NAME linking to
+// devicePlace/block/NAME, with device linking back to devicePlace.
+void addDisk(const QString &root, const QString &devicePlace, const QString &name,
+             const QHash<QString, QByteArray> &files)
+{
+    const QString diskDir = root + "/sys/devices/" + devicePlace + "/block/" + name;
+    for (auto file = files.cbegin(); file != files.cend(); ++file)
+        writeFile(diskDir + "/" + file.key(), file.value());
+    QDir().mkpath(root + "/sys/block");
+    QVERIFY(QFile::link("../devices/" + devicePlace + "/block/" + name, root + "/sys/block/" + name));
+    QVERIFY(QFile::link("../../../" + devicePlace.section('/', -1), diskDir + "/device"));
+}
+
+// A machine whose root file system is on a USB disk, with a write-protected
+// card in a USB reader and an SD card in a built-in reader, under names no
+// real device has: should a refusal fail, nothing real can be touched.
 void writeMachineWithUsbRoot(const QString &root)
 {
-    const QString usb = root + "/sys/devices/pci0000:00/0000:00:14.0/usb1/1-1/1-1:1.0/host0/target0:0:0/0:0:0:0/block/";
-    for (const QString &name : {QStringLiteral("tbroot"), QStringLiteral("tbcard")}) {
-        writeFile(usb + name + "/size", "1000000\n");
-        writeFile(usb + name + "/removable", "1\n");
-        QDir().mkpath(root + "/sys/block");
-        QVERIFY(QFile::link("../devices/pci0000:00/0000:00:14.0/usb1/1-1/1-1:1.0/host0/target0:0:0/0:0:0:0/block/" + name,
-                            root + "/sys/block/" + name));
-    }
-    writeFile(usb + "tbroot/dev", "240:0\n");
-    writeFile(usb + "tbroot/tbroot1/partition", "1\n");
-    writeFile(usb + "tbroot/tbroot1/dev", "240:1\n");
-    writeFile(usb + "tbcard/dev", "240:16\n");
-    writeFile(usb + "tbcard/ro", "1\n");
+    const QString usb = "pci0000:00/0000:00:14.0/usb1/";
+    addDisk(root, usb + "1-1/1-1:1.0/host0/target0:0:0/0:0:0:0", "tbroot",
+            {{"size", "1000000\n"}, {"removable", "1\n"}, {"dev", "240:0\n"},
+             {"tbroot1/partition", "1\n"}, {"tbroot1/dev", "240:1\n"}});
+    addDisk(root, usb + "1-2/1-2:1.0/host1/target1:0:0/1:0:0:0", "tbcard",
+            {{"size", "1000000\n"}, {"removable", "1\n"}, {"dev", "240:16\n"}, {"ro", "1\n"}});
+    writeFile(root + "/sys/devices/" + usb + "1-2/1-2:1.0/host1/target1:0:0/1:0:0:0/delete", "");
+    const QString mmc = "pci0000:00/0000:00:1c.0/0000:02:00.0/rtsx_pci_sdmmc.0/mmc_host/mmc0/mmc0:aaaa";
+    addDisk(root, mmc, "tbsd", {{"size", "1000000\n"}, {"removable", "0\n"}, {"dev", "241:0\n"}});
+    writeFile(root + "/sys/devices/" + mmc + "/driver/unbind", "");
     writeFile(root + "/proc/self/mountinfo", "28 1 240:1 / / rw,relatime shared:1 - ext4 /dev/tbroot1 rw\n");
 }
 
@@ -242,6 +252,36 @@ private slots:
         QVERIFY(!outcome.ok);
         QVERIFY2(outcome.error.contains(reason), qPrintable(outcome.error));
         QVERIFY(outcome.progress.isEmpty());
+    }
+
+    // Where neither udisks2 nor eject can take a disk out, the kernel is told
+    // to let it go; these names have no device node, so both tools fail here.
+    void ejectFallsBackToTheKernel_data()
+    {
+        QTest::addColumn<QString>("disk");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("written");
+        QTest::newRow("card in USB reader is deleted")
+            << "tbcard" << "pci0000:00/0000:00:14.0/usb1/1-2/1-2:1.0/host1/target1:0:0/1:0:0:0/delete" << QByteArray("1");
+        QTest::newRow("SD card in built-in reader is unbound")
+            << "tbsd" << "pci0000:00/0000:00:1c.0/0000:02:00.0/rtsx_pci_sdmmc.0/mmc_host/mmc0/mmc0:aaaa/driver/unbind"
+            << QByteArray("mmc0:aaaa");
+    }
+    void ejectFallsBackToTheKernel()
+    {
+        QFETCH(QString, disk);
+        QFETCH(QString, file);
+        QFETCH(QByteArray, written);
+        QTemporaryDir root;
+        writeMachineWithUsbRoot(root.path());
+        MachineDisks machine{SysRoot(root.path())};
+        const std::optional<DiskDescription> found = machine.find(disk);
+        QVERIFY(found);
+        const Outcome outcome = machine.eject(*found);
+        QVERIFY2(outcome.ok, qPrintable(outcome.error));
+        QFile told(root.path() + "/sys/devices/" + file);
+        QVERIFY(told.open(QIODevice::ReadOnly));
+        QCOMPARE(told.readAll(), written);
     }
 
     void mountsOfADiskIncludeEscapedMountPoints()
