@@ -80,6 +80,11 @@ private slots:
     {
         if (geteuid() != 0)
             QSKIP("needs root for losetup and mount");
+        for (const char *tool : {"losetup", "sfdisk", "partx", "mkfs.ext2", "mkfs.fat", "fsck.fat", "blkid", "mount", "umount"}) {
+            if (QStandardPaths::findExecutable(tool).isEmpty()
+                && QStandardPaths::findExecutable(tool, {"/usr/sbin", "/sbin"}).isEmpty())
+                QSKIP(qPrintable(QString("needs %1").arg(tool)));
+        }
         const QString image = m_scratch.filePath("card.img");
         QFile file(image);
         QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(64 * 1024 * 1024));
