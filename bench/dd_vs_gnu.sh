@@ -6,13 +6,13 @@
 #
 # Usage: dd_vs_gnu.sh OUR_DD [MIB] [ROUNDS]
 #   MIB     amount to write, default 1024
-#   ROUNDS  runs of each, alternating; the median counts. Default 5.
+#   ROUNDS  runs of each, alternating; the median counts. Default 6.
 #   BENCH_DIR (environment) where the target file goes, default /work
 set -euo pipefail
 
 our_dd=${1:?usage: dd_vs_gnu.sh OUR_DD [MIB] [ROUNDS]}
 mib=${2:-1024}
-rounds=${3:-5}
+rounds=${3:-6}
 gnu_dd=/usr/bin/dd
 blocks=$((mib / 4))
 bytes=$((blocks * 4 * 1024 * 1024))
@@ -60,11 +60,23 @@ declare -A label=(
 # One untimed pass first, so that no run pays for allocating the file.
 "$gnu_dd" if=/dev/zero of="$target" bs=4M count="$blocks" oflag=direct conv=notrunc,fsync 2>/dev/null
 
+run() {
+    case $1 in
+    ours) seconds "$our_dd" if=/dev/zero of="$target" bs=4m count="$blocks" conv=notrunc ;;
+    gnu) seconds "$gnu_dd" if=/dev/zero of="$target" bs=4M count="$blocks" oflag=direct conv=notrunc ;;
+    gnu_fsync) seconds "$gnu_dd" if=/dev/zero of="$target" bs=4M count="$blocks" oflag=direct conv=notrunc,fsync ;;
+    esac
+}
+
+# The order turns each round: on a shared disk the run that comes first after
+# a sync is often the slow one, whichever dd it is.
+names=(ours gnu gnu_fsync)
 declare -A times=()
-for ((round = 1; round <= rounds; round++)); do
-    times[ours]+="$(seconds "$our_dd" if=/dev/zero of="$target" bs=4m count="$blocks" conv=notrunc) "
-    times[gnu]+="$(seconds "$gnu_dd" if=/dev/zero of="$target" bs=4M count="$blocks" oflag=direct conv=notrunc) "
-    times[gnu_fsync]+="$(seconds "$gnu_dd" if=/dev/zero of="$target" bs=4M count="$blocks" oflag=direct conv=notrunc,fsync) "
+for ((round = 0; round < rounds; round++)); do
+    for ((i = 0; i < 3; i++)); do
+        name=${names[(round + i) % 3]}
+        times[$name]+="$(run "$name") "
+    done
 done
 
 echo "target: $target ($how), $mib MiB per run, median of $rounds runs"
