@@ -43,7 +43,6 @@ void runCopy(const Operands& ops)
     BlockWriter writer(out, ops.blockSize);
 
     statistics::startClock();
-    failure::copyingHasBegun();
     for (std::uint64_t copied = 0; !ops.count || copied < *ops.count; ++copied) {
         const std::size_t got = readFullBlock(in, block.get(), blockSize);
         if (got == 0)

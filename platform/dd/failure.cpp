@@ -20,7 +20,7 @@ void writeLine(const std::string& message)
 
 } // namespace
 
-void copyingHasBegun() { reportOnExit = true; }
+void reportFromNowOn() { reportOnExit = true; }
 
 void exitWith(const std::string& message)
 {

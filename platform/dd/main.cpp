@@ -21,6 +21,8 @@ int main(int argc, char** argv)
     if (const auto* error = std::get_if<std::string>(&parsed))
         failure::exitWith(*error);
 
+    // From here on every failure, opening included, ends with a report.
+    failure::reportFromNowOn();
     runCopy(std::get<Operands>(parsed));
 
     statistics::holdSignals();

@@ -77,8 +77,8 @@ void DdFailures::openFailsBeforeCopying_data()
     QTest::newRow("output is a folder") << "card.img" << "." << "." << EISDIR;
 }
 
-// Like BSD dd, nothing has been copied, so only the message is printed; the
-// input is opened first, so a missing image leaves the target untouched.
+// The message, then a report of nothing copied; the input is opened first,
+// so a missing image leaves the target untouched.
 void DdFailures::openFailsBeforeCopying()
 {
     QFETCH(QString, input);
@@ -87,7 +87,10 @@ void DdFailures::openFailsBeforeCopying()
     QFETCH(int, error);
     const Run run = runDd({"bs=4m", "of=" + path(output), "conv=sync", "if=" + path(input)});
     QCOMPARE(run.exitCode, 1);
-    QCOMPARE(QString::fromLocal8Bit(run.err), "dd: " + path(failing) + ": " + reason(error) + "\n");
+    QCOMPARE(firstLine(run.err), "dd: " + path(failing) + ": " + reason(error));
+    const QByteArray report = run.err.mid(run.err.indexOf('\n') + 1);
+    QVERIFY2(isWholeReport(report), run.err.constData());
+    QCOMPARE(readStatistics(report)->bytes, 0);
     if (output == "out.img")
         QVERIFY(!QFileInfo::exists(path(output)));
 }
