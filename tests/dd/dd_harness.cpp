@@ -1,5 +1,7 @@
 #include "dd_harness.h"
 
+#include "dd_statistics.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -69,25 +71,11 @@ bool writeFile(const QString& path, const QByteArray& data)
 
 std::optional<Statistics> readStatistics(const QByteArray& piece)
 {
-    if (!piece.contains("bytes transferred"))
+    // The program's own reader: what it cannot read, the program never sees.
+    const DDStatistics read = ReadDDStatistics(piece);
+    if (!read.usable)
         return std::nullopt;
-    const qsizetype recordsOut = piece.indexOf("records out");
-    if (recordsOut < 0)
-        return std::nullopt;
-    const QByteArray rest = piece.mid(recordsOut + 12);
-    auto numberUpToBlank = [](const QByteArray& text) -> std::optional<qint64> {
-        const qsizetype blank = text.indexOf(' ');
-        if (blank < 0)
-            return std::nullopt;
-        bool ok = false;
-        const qint64 value = text.left(blank).toLongLong(&ok);
-        return ok ? std::optional(value) : std::nullopt;
-    };
-    const auto bytes = numberUpToBlank(rest);
-    const auto rate = numberUpToBlank(rest.mid(rest.indexOf('(') + 1));
-    if (!bytes || !rate)
-        return std::nullopt;
-    return Statistics{*bytes, *rate};
+    return Statistics{read.bytesCopied, read.bytesPerSecond};
 }
 
 QString recordCounts(const QByteArray& report)

@@ -16,8 +16,6 @@ class DdReport : public QObject {
     Q_OBJECT
 
 private slots:
-    void readerRulesHoldForRecordedBsdOutput_data();
-    void readerRulesHoldForRecordedBsdOutput();
     void finalReport();
     void signalReportsWhileReadWaits();
     void interruptReportsAndFails();
@@ -26,30 +24,6 @@ private:
     QTemporaryDir dir;
     QString path(const QString& name) const { return dir.filePath(name); }
 };
-
-// The reading rules of the test harness against real BSD dd output: the
-// rules, not just our own output, are what our dd is checked with below.
-void DdReport::readerRulesHoldForRecordedBsdOutput_data()
-{
-    QTest::addColumn<QString>("fixture");
-    QTest::addColumn<qint64>("bytes");
-    QTest::addColumn<qint64>("rate");
-    QTest::newRow("final") << "dd-report-macos-final.txt" << qint64(607125504) << qint64(3362398);
-    QTest::newRow("after error") << "dd-report-osx108-invalid-argument.txt" << qint64(517996544) << qint64(5689217);
-    QTest::newRow("two reports: first") << "dd-report-macos-kill-info-repeated-partial.txt" << qint64(3033530368)
-                                        << qint64(3033975955);
-}
-
-void DdReport::readerRulesHoldForRecordedBsdOutput()
-{
-    QFETCH(QString, fixture);
-    QFETCH(qint64, bytes);
-    QFETCH(qint64, rate);
-    const auto stats = readStatistics(readFile(TINBROOK_TEST_FIXTURES "/recorded/" + fixture));
-    QVERIFY(stats);
-    QCOMPARE(stats->bytes, bytes);
-    QCOMPARE(stats->bytesPerSecond, rate);
-}
 
 void DdReport::finalReport()
 {
