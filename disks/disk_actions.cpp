@@ -5,19 +5,28 @@
 
 namespace disks {
 
+namespace {
+// The utility's first word; a bundle path with blanks must stay one word.
+QString utility(const PlatformSettings &settings)
+{
+    const QString &program = settings.diskutilCommand;
+    return program.contains(QLatin1Char(' ')) ? QLatin1Char('"') + program + QLatin1Char('"') : program;
+}
+} // namespace
+
 QString eraseForNoobsCommand(const PlatformSettings &settings, const QString &devicePath)
 {
-    return settings.diskutilCommand + QStringLiteral(" quiet eraseDisk FAT32 \"RASPBERRY\" MBR ") + devicePath;
+    return utility(settings) + QStringLiteral(" quiet eraseDisk FAT32 \"RASPBERRY\" MBR ") + devicePath;
 }
 
 QString unmountDiskCommand(const PlatformSettings &settings, const QString &devicePath)
 {
-    return settings.diskutilCommand + QStringLiteral(" umountDisk ") + devicePath;
+    return utility(settings) + QStringLiteral(" umountDisk ") + devicePath;
 }
 
 QString ejectCommand(const PlatformSettings &settings, const QString &devicePath)
 {
-    return settings.diskutilCommand + QStringLiteral(" eject ") + devicePath;
+    return utility(settings) + QStringLiteral(" eject ") + devicePath;
 }
 
 bool entriesHoldDevice(const QStringList &entries, const QString &devicePath)

@@ -39,6 +39,13 @@ private slots:
         QCOMPARE(words, (QStringList{"diskutil", "quiet", "eraseDisk", "FAT32", "RASPBERRY", "MBR", "/dev/disk2"}));
     }
 
+    void bundlePathWithBlanksStaysOneWord()
+    {
+        const PlatformSettings s = PlatformSettings::forLinux().resolvedFor(QStringLiteral("/opt/My Apps/Tinbrook.app/Contents/MacOS"));
+        QCOMPARE(commands::splitCommandLine(disks::ejectCommand(s, QStringLiteral("/dev/sdb"))),
+                 (QStringList{"/opt/My Apps/Tinbrook.app/Contents/MacOS/bin/diskutil", "eject", "/dev/sdb"}));
+    }
+
     void linuxToolsLiveInTheBundle()
     {
         const PlatformSettings onLinux = PlatformSettings::forLinux().resolvedFor(QStringLiteral("/opt/Tinbrook.app/Contents/MacOS"));
