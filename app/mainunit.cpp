@@ -306,6 +306,7 @@ void TTheTinbrook::connectHandlers()
     connect(lblQuorvaneLink2, &TLinkLabel::clicked, this, &TTheTinbrook::lblQuorvaneLink2Click);
     connect(lblPoweredBy, &TLinkLabel::clicked, this, &TTheTinbrook::lblQuorvaneLink2Click);
 
+    connect(btnAbort, &QPushButton::clicked, this, &TTheTinbrook::btnAbortClick);
     connect(btnRefreshList, &QToolButton::clicked, this, &TTheTinbrook::btnDetectSDCardsClick);
     connect(btnEjectDevice, &QToolButton::clicked, this, &TTheTinbrook::btnEjectDeviceClick);
     connect(btnPartitionDisk, &QPushButton::clicked, this, &TTheTinbrook::PartitionDiskClick);

@@ -169,8 +169,13 @@ public:
     void lblRaspberryLinkClick();
     void lblQuorvaneLink2Click();
 
-    // --- password (commands) ------------------------------------------------
+    // --- password, transfer monitor, abort (commands) -----------------------
     bool AskSudoPassword();
+    // True while a dd copy is listed; gives the first copy's process id.
+    bool IsDDRunning(QString *processId = nullptr);
+    void AbortTransfer();
+    void btnAbortClick();
+    void showAbortButton(bool copyRunning);
 
     // --- disks (disks) ------------------------------------------------------
     void btnDetectSDCardsClick();

@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QProgressBar>
 #include <QScreen>
 
@@ -72,8 +71,8 @@ void TTheTinbrook::FormActivate()
 bool TTheTinbrook::FormCloseQuery()
 {
     // A running copy is stopped before the window goes.
-    if (mainProcessRunning())
-        mainProcess->kill();
+    if (IsDDRunning())
+        AbortTransfer();
     return true;
 }
 
