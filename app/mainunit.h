@@ -41,7 +41,6 @@ class TTimer : public QTimer
 public:
     using QTimer::QTimer;
     void setEnabled(bool enabled);
-    bool enabled() const { return isActive(); }
 signals:
     void started();
     void stopped();
@@ -57,8 +56,6 @@ public:
     TTheTinbrook(const PlatformSettings &settings, UserPrompts &prompts, QWidget *parent = nullptr);
     ~TTheTinbrook() override;
 
-    const PlatformSettings &settings() const { return Settings; }
-    UserPrompts &prompts() const { return Prompts; }
     // How the program ends when no valid password is given; tests replace it.
     std::function<void(int)> endProgram;
 

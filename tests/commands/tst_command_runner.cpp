@@ -20,6 +20,13 @@ private slots:
         QCOMPARE(lines, (QStringList{"a", "c", "oops"}));
     }
 
+    void diskQueryKeepsStandardOutputOnly()
+    {
+        QProcess query;
+        QCOMPARE(runDiskQuery(query, QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("echo 'Disk Size: 1 B'; echo noise >&2")}),
+                 QStringList{"Disk Size: 1 B"});
+    }
+
     void pipelineGetsThePasswordOnItsInputOnly()
     {
         QTemporaryDir dir;
