@@ -20,6 +20,10 @@ bash "$top/scripts/build.sh"
 
 if [ $real = no ]; then
   export TINBROOK_SIMULATED_DISKS=${TINBROOK_SIMULATED_DISKS:-${XDG_DATA_HOME:-$HOME/.local/share}/tinbrook/simulated}
+  # A device path ends at its first blank in the device list.
+  case $TINBROOK_SIMULATED_DISKS in
+    *" "*) TINBROOK_SIMULATED_DISKS=/tmp/tinbrook-simulated-$(id -u) ;;
+  esac
   bash "$top/scripts/make-simulated-cards.sh" "$TINBROOK_SIMULATED_DISKS"
   echo "Simulated cards in $TINBROOK_SIMULATED_DISKS/dev; sample images in $TINBROOK_SIMULATED_DISKS/samples"
 fi
