@@ -207,8 +207,8 @@ void TTheTinbrook::buildLayout()
                                 348, 14, 15, 22);
     btnEjectDevice = flatButton(gbCrust, "btnEjectDevice", artwork::Glyph::Eject, QStringLiteral("Eject selected device"),
                                 348, 103, 16, 15);
-    lblPoweredBy = linkStyle(place(new TLinkLabel(QStringLiteral("Powered by Tinbrook"), gbCrust), "lblPoweredBy", 13, 119, 140, 14));
-    lblPoweredBy->setGeometry(13, 119, 140, 14);
+    lblPoweredBy = linkStyle(place(new TLinkLabel(QStringLiteral("Powered by Tinbrook"), gbCrust), "lblPoweredBy", 13, 119));
+    lblPoweredBy->setGeometry(13, 119, 140, 14); // link style sizes to the text; this one has a fixed box
     lblPoweredBy->setToolTip(QStringLiteral("This link brings you to the Tinbrook main page"));
     lblPoweredBy->hide();
 

@@ -42,14 +42,17 @@ void startPrivilegedPipeline(QProcess &process, const QString &bash, const QStri
         feedPassword(process, password);
 }
 
-void startPrivilegedOneShot(QProcess &process, const QString &bash, const QString &commandText,
+bool startPrivilegedOneShot(QProcess &process, const QString &bash, const QString &commandText,
                             const QString &password)
 {
+    stopProcess(process);
     process.setProcessChannelMode(QProcess::MergedChannels);
     prepareShellForm(process, bash, commandText);
     process.start();
-    if (process.waitForStarted())
-        feedPassword(process, password);
+    if (!process.waitForStarted())
+        return false;
+    feedPassword(process, password);
+    return true;
 }
 
 QStringList runShellQuery(QProcess &process, const QString &bash, const QString &commandText)

@@ -29,7 +29,8 @@ void startPrivilegedPipeline(QProcess &process, const QString &bash, const QStri
                              const QString &workingDirectory, const QString &password);
 
 // Privileged one-shot: a short sudo command, output merged and not waited for.
-void startPrivilegedOneShot(QProcess &process, const QString &bash, const QString &commandText,
+// A command still running on the component is stopped first. True once started.
+bool startPrivilegedOneShot(QProcess &process, const QString &bash, const QString &commandText,
                             const QString &password);
 
 // Shell query: runs the text, waits, returns the merged output as lines.

@@ -32,7 +32,6 @@ bool TTheTinbrook::IsDDRunning(QString *processId)
 
     if (listing.running && DDProcessID.isEmpty()) {
         DDProcessID = listing.processId;
-        stopProcess(*ddStatus);
         startPrivilegedOneShot(*ddStatus, Settings.bash, ddSignalCommand(Settings, DDProcessID), SudoPassword);
         DDSeenRunning = true;
     } else {
@@ -58,7 +57,6 @@ void TTheTinbrook::AbortTransfer()
     using namespace commands;
     QString copyId;
     if (IsDDRunning(&copyId)) {
-        stopProcess(*ddStatus);
         startPrivilegedOneShot(*ddStatus, Settings.bash, ddKillCommand(Settings, copyId), SudoPassword);
         if (!ddStatus->waitForFinished(killWaitLimitMs))
             stopProcess(*ddStatus);

@@ -26,15 +26,8 @@ QString sudoValidateCommand(const PlatformSettings &settings)
 
 bool checkSudoPassword(QProcess &process, const PlatformSettings &settings, const QString &password, int limitMs)
 {
-    stopProcess(process);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.setProgram(settings.bash);
-    process.setArguments(shellFormArguments(sudoValidateCommand(settings)));
-    process.start();
-    if (!process.waitForStarted())
+    if (!startPrivilegedOneShot(process, settings.bash, sudoValidateCommand(settings), password))
         return false;
-    drain(process);
-    feedPassword(process, password);
 
     QElapsedTimer clock;
     clock.start();

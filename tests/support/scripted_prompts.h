@@ -23,14 +23,11 @@ public:
     QQueue<QString> fileAnswers;    // empty text: the dialog is cancelled
     QStringList clipboard;
     QList<QUrl> openedUrls;
-    std::function<void(const Shown &)> onMessage; // runs while the "box" is up
 
     PromptButton message(QWidget *, const QString &title, const QString &text, PromptIcon icon,
                          const QList<PromptButton> &buttons) override
     {
         messages.append({title, text, icon, buttons});
-        if (onMessage)
-            onMessage(messages.constLast());
         return answers.isEmpty() ? PromptButton::Ok : answers.dequeue();
     }
     bool openFile(QWidget *, FileDialogSettings &dialog) override { return answerFile(dialog); }
