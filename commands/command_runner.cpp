@@ -1,5 +1,6 @@
 #include "command_runner.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 
 namespace commands {
@@ -12,6 +13,7 @@ void prepareShellForm(QProcess &process, const QString &bash, const QString &com
 }
 
 constexpr int terminateGraceMs = 3000;
+constexpr int pollSliceMs = 40;
 } // namespace
 
 QStringList shellFormArguments(const QString &commandText)
@@ -77,7 +79,8 @@ QStringList runDiskQuery(QProcess &process, const QString &program, const QStrin
     return outputLines(process.readAllStandardOutput());
 }
 
-bool runPlainCommandLine(QProcess &process, const QString &commandLine, bool wait)
+namespace {
+bool startPlainCommandLine(QProcess &process, const QString &commandLine)
 {
     QStringList words = splitCommandLine(commandLine);
     if (words.isEmpty())
@@ -89,12 +92,45 @@ bool runPlainCommandLine(QProcess &process, const QString &commandLine, bool wai
     process.setProgram(words.takeFirst());
     process.setArguments(words);
     process.start();
-    const bool finished = wait && process.waitForStarted() && process.waitForFinished(-1);
+    const bool started = process.waitForStarted();
     // The next kind run on this component wants its pipes back.
     process.setStandardInputFile(QString());
     process.setStandardOutputFile(QString());
     process.setStandardErrorFile(QString());
-    return finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    return started;
+}
+
+bool exitedZero(const QProcess &process)
+{
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+} // namespace
+
+bool runPlainCommandLine(QProcess &process, const QString &commandLine, bool wait)
+{
+    if (!startPlainCommandLine(process, commandLine))
+        return false;
+    return wait && process.waitForFinished(-1) && exitedZero(process);
+}
+
+PlainRunResult runPlainCommandLineResponsive(QProcess &process, const QString &commandLine, int limitMs,
+                                             const std::function<void()> &whileWaiting)
+{
+    if (!startPlainCommandLine(process, commandLine))
+        return PlainRunResult::NotStarted;
+    QElapsedTimer waited;
+    waited.start();
+    while (!process.waitForFinished(pollSliceMs)) {
+        if (process.state() == QProcess::NotRunning)
+            break;
+        if (waited.elapsed() >= limitMs) {
+            stopProcess(process);
+            return PlainRunResult::TimedOut;
+        }
+        if (whileWaiting)
+            whileWaiting();
+    }
+    return exitedZero(process) ? PlainRunResult::Succeeded : PlainRunResult::Failed;
 }
 
 std::optional<QString> runAndCollect(const QString &program, const QStringList &arguments, int timeoutMs)

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class QProcess;
@@ -44,6 +45,14 @@ QStringList runDiskQuery(QProcess &process, const QString &program, const QStrin
 // false it returns once started and the caller polls. True when the command
 // was waited for and exited 0.
 bool runPlainCommandLine(QProcess &process, const QString &commandLine, bool wait);
+
+enum class PlainRunResult { Succeeded, Failed, TimedOut, NotStarted };
+
+// Plain command line that keeps the window alive: while the tool runs,
+// whileWaiting is called every few milliseconds (it repaints and handles
+// pending events). A tool still running after limitMs is stopped.
+PlainRunResult runPlainCommandLineResponsive(QProcess &process, const QString &commandLine, int limitMs,
+                                             const std::function<void()> &whileWaiting);
 
 // Run and collect: a process made for the one call. Returns standard output,
 // or nothing when the program could not be started or did not finish in time.
