@@ -3,7 +3,11 @@
 #include "platform_settings.h"
 #include "user_prompts.h"
 
+#include "command_runner.h"
+#include "copy_outcome.h"
+
 #include <QLabel>
+#include <QLineEdit>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
@@ -12,7 +16,6 @@
 
 class QCheckBox;
 class QGroupBox;
-class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
 class QProcess;
@@ -26,6 +29,19 @@ class TLinkLabel : public QLabel
     Q_OBJECT
 public:
     using QLabel::QLabel;
+signals:
+    void clicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+};
+
+// The image file field: read-only, and a click into it opens the file dialog.
+class TClickableEdit : public QLineEdit
+{
+    Q_OBJECT
+public:
+    using QLineEdit::QLineEdit;
 signals:
     void clicked();
 
@@ -81,7 +97,7 @@ public:
     QPushButton *btnWriteIMG;
     QLabel *Label3;
     QLabel *Label2;
-    QLineEdit *edInputFile;
+    TClickableEdit *edInputFile;
     QPushButton *btnSelectIMGFile;
     QCheckBox *cbAutoEject;
     QLabel *Label7;
@@ -145,6 +161,11 @@ public:
     bool IsCancelled = false;
     QString LastRestoreDevice;
     int AnimationFrame = 0; // the indicator's current frame (its "tag")
+    // Standard error of the running copy pipeline as read so far, kept to
+    // judge the copy when it ends.
+    QByteArray CopyErrorLog;
+    // A copy pipeline was started and its end has not been dealt with yet.
+    bool CopyAwaitingCompletion = false;
 
     // --- window events (app) ------------------------------------------------
     void FormCreate();
@@ -173,6 +194,26 @@ public:
     void AbortTransfer();
     void btnAbortClick();
     void showAbortButton(bool copyRunning);
+    // Whether the process is the dd of the pipeline this window started.
+    bool isOwnCopy(const QString &processId) const;
+    void startCopyPipeline(const QString &commandText, const QString &workingDirectory);
+    // One tick's look at a running copy: the bar, the rate and the time left.
+    void progressStep(QProgressBar *bar, qint64 total, const QString &stateText);
+    QString RateETAText(bool estimate, qint64 secondsLeft, qint64 bytesPerSecond);
+    // What the finished pipeline achieved, from its status and standard error.
+    commands::CopyVerdict finishedCopyVerdict(qint64 expectedBytes, bool expectedIsExact, qint64 targetCapacity);
+    // A plain command line on mainProcess while the window stays alive. A
+    // tool that cannot start or overruns its limit is named in a message.
+    bool runToolInWindow(const QString &commandLine, int limitMs);
+
+    // --- restore (restore) --------------------------------------------------
+    void btnWriteIMGClick();
+    void btnInputFileClick();
+    void edInputFileChange();
+    // The candidate line ("path | size") of the archive entry to restore.
+    QString PickArchiveEntry(QStringList &listing);
+    void timerTimer();
+    void completeRestore();
 
     // --- disks (disks) ------------------------------------------------------
     void btnDetectSDCardsClick();

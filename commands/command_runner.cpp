@@ -21,6 +21,11 @@ QStringList shellFormArguments(const QString &commandText)
     return {QStringLiteral("-c"), commandText};
 }
 
+QStringList pipelineArguments(const QString &commandText)
+{
+    return {QStringLiteral("-o"), QStringLiteral("pipefail"), QStringLiteral("-c"), commandText};
+}
+
 QStringList splitCommandLine(const QString &commandLine)
 {
     return QProcess::splitCommand(commandLine);
@@ -38,10 +43,13 @@ void startPrivilegedPipeline(QProcess &process, const QString &bash, const QStri
     process.setProcessChannelMode(QProcess::SeparateChannels);
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setWorkingDirectory(workingDirectory);
-    prepareShellForm(process, bash, commandText);
+    process.setProgram(bash);
+    process.setArguments(pipelineArguments(commandText));
     process.start();
-    if (process.waitForStarted())
+    if (process.waitForStarted()) {
         feedPassword(process, password);
+        process.closeWriteChannel();
+    }
 }
 
 bool startPrivilegedOneShot(QProcess &process, const QString &bash, const QString &commandText,

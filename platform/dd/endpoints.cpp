@@ -43,7 +43,23 @@ void widenPipe(int fd, std::uint64_t blockSize)
 #endif
 }
 
+std::string parentFolderName(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos || slash == 0)
+        return {};
+    const std::size_t before = path.find_last_of('/', slash - 1);
+    return path.substr(before == std::string::npos ? 0 : before + 1,
+                       slash - (before == std::string::npos ? 0 : before + 1));
+}
+
 } // namespace
+
+bool standsForDevice(const std::string& path)
+{
+    struct stat st{};
+    return parentFolderName(path) == "dev" && lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
 
 bool Endpoint::isRegularFile() const { return type == S_IFREG; }
 bool Endpoint::isBlockDevice() const { return type == S_IFBLK; }
@@ -78,14 +94,23 @@ Endpoint openOutput(const Operands& ops)
         return out;
     }
     out.name = *ops.outputPath;
+    const bool simulatedDevice = standsForDevice(out.name);
     // Only a regular file is emptied on open; a device is written in place.
-    int flags = O_WRONLY | O_CREAT | O_CLOEXEC;
-    if (!ops.seek && !ops.noTruncate && !existsAsNonRegular(out.name))
+    int flags = O_WRONLY | O_CLOEXEC;
+    if (!simulatedDevice)
+        flags |= O_CREAT;
+    if (!simulatedDevice && !ops.seek && !ops.noTruncate && !existsAsNonRegular(out.name))
         flags |= O_TRUNC;
-    out.fd = open(out.name.c_str(), flags, 0666);
+    out.fd = open(out.name.c_str(), flags | (simulatedDevice ? O_NOFOLLOW : 0), 0666);
     if (out.fd < 0)
         failure::exitOnError(out.name, errno);
     out.type = fileType(out.fd, out.name);
+    if (simulatedDevice) {
+        struct stat st{};
+        if (fstat(out.fd, &st) != 0)
+            failure::exitOnError(out.name, errno);
+        out.capacity = std::uint64_t(st.st_size);
+    }
     return out;
 }
 
@@ -112,6 +137,6 @@ void seekOutputBlocks(const Endpoint& out, const Operands& ops)
     const off_t offset = off_t(*ops.seek * ops.blockSize);
     if (lseek(out.fd, offset, SEEK_CUR) < 0)
         failure::exitOnError(out.name, errno);
-    if (ops.outputPath && !ops.noTruncate && out.isRegularFile() && ftruncate(out.fd, offset) != 0)
+    if (ops.outputPath && !ops.noTruncate && out.isRegularFile() && !out.capacity && ftruncate(out.fd, offset) != 0)
         failure::exitOnError(out.name, errno);
 }
