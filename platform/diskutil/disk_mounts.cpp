@@ -61,13 +61,35 @@ private:
 } // namespace
 
 QSet<QString> systemDiskNames(const QList<SysfsDisk> &disks, const QList<MountEntry> &mounts,
-                              const QList<SwapEntry> &swaps)
+                              const QList<SwapEntry> &swaps, const PooledFileSystems &pooled)
 {
     const BlockIndex index(disks);
     QSet<QString> names;
+    bool everyDisk = false;
+    const auto collectBtrfsMembers = [&](const QString &blockName) {
+        for (const QStringList &members : pooled.btrfsMembers) {
+            if (members.contains(blockName)) {
+                for (const QString &member : members)
+                    index.collectWholeDisks(member, names);
+            }
+        }
+    };
+
     for (const MountEntry &mount : mounts) {
-        if (isSystemMountPoint(mount.mountPoint))
-            index.collectWholeDisks(index.nameOf(mount.majorMinor, mount.source), names);
+        if (isRemovableMediaPlace(mount.mountPoint))
+            continue;
+        if (mount.fsType == QLatin1String("zfs")) {
+            const QStringList members = pooled.zfsPools.value(mount.source.section(QLatin1Char('/'), 0, 0));
+            everyDisk |= members.isEmpty();
+            for (const QString &member : members)
+                index.collectWholeDisks(member, names);
+            continue;
+        }
+        const QString blockName = index.nameOf(mount.majorMinor, mount.source);
+        index.collectWholeDisks(blockName, names);
+        // The mount table names one device of a btrfs file system; all of them hold it.
+        if (mount.fsType == QLatin1String("btrfs"))
+            collectBtrfsMembers(blockName);
     }
     for (const SwapEntry &swap : swaps) {
         if (!swap.isFile) {
@@ -75,6 +97,10 @@ QSet<QString> systemDiskNames(const QList<SysfsDisk> &disks, const QList<MountEn
         } else if (const MountEntry *holder = mountHolding(mounts, swap.path)) {
             index.collectWholeDisks(index.nameOf(holder->majorMinor, holder->source), names);
         }
+    }
+    if (everyDisk) {
+        for (const SysfsDisk &disk : disks)
+            names.insert(disk.name);
     }
     return names;
 }
