@@ -189,6 +189,7 @@ public:
     bool runDiskCommand(const QString &commandLine, const QString &verb, const QString &devicePath);
     int DiskCommandLimitMs = 120000;
     bool diskCommandReported = false;  // the last runDiskCommand told the user why it failed
+    bool listingNow = false;           // btnDetectSDCardsClick is under way
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -2,11 +2,17 @@
 
 #include "command_runner.h"
 
+#include <QDeadlineTimer>
 #include <QProcess>
 
 namespace disks {
 
-DiskQueryResult runDiskQuery(const QString &program, const QStringList &arguments, int limitMs)
+namespace {
+constexpr int pollSliceMs = 30;
+} // namespace
+
+DiskQueryResult runDiskQuery(const QString &program, const QStringList &arguments, int limitMs,
+                             const std::function<void()> &whileWaiting)
 {
     DiskQueryResult result;
     QProcess process;
@@ -16,10 +22,15 @@ DiskQueryResult runDiskQuery(const QString &program, const QStringList &argument
     process.start();
     if (!process.waitForStarted())
         return result;
-    if (!process.waitForFinished(limitMs)) {
-        commands::stopProcess(process);
-        result.kind = DiskQueryResult::Kind::TimedOut;
-        return result;
+    QDeadlineTimer deadline(limitMs);
+    while (!process.waitForFinished(pollSliceMs) && process.state() != QProcess::NotRunning) {
+        if (deadline.hasExpired()) {
+            commands::stopProcess(process);
+            result.kind = DiskQueryResult::Kind::TimedOut;
+            return result;
+        }
+        if (whileWaiting)
+            whileWaiting();
     }
     const bool succeeded = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     result.kind = succeeded ? DiskQueryResult::Kind::Answered : DiskQueryResult::Kind::Failed;

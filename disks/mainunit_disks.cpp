@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QDeadlineTimer>
 
 namespace {
@@ -55,11 +56,17 @@ bool TTheTinbrook::mainProcessRunning() const
 
 void TTheTinbrook::btnDetectSDCardsClick()
 {
-    if (mainProcessRunning())
+    // The window repaints while the utility answers; an activation that
+    // arrives meanwhile must not start a second listing inside this one.
+    if (mainProcessRunning() || listingNow)
         return;
+    listingNow = true;
+    const auto done = qScopeGuard([this] { listingNow = false; });
+    const auto repaint = [] { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20); };
     lbDrives->clear();
 
-    const disks::DiskQueryResult listing = disks::runDiskQuery(Settings.diskutilPath, {QStringLiteral("list")});
+    const disks::DiskQueryResult listing =
+        disks::runDiskQuery(Settings.diskutilPath, {QStringLiteral("list")}, disks::diskQueryLimitMs, repaint);
     if (!listing.answered()) {
         // Without the utility an empty list would look like "no card attached".
         UpdateDeviceSelection();
@@ -77,7 +84,8 @@ void TTheTinbrook::btnDetectSDCardsClick()
 
     for (int i = lbDrives->count() - 1; i >= 0; --i) {
         const QString devicePath = lbDrives->item(i)->text();
-        const disks::DiskQueryResult info = disks::runDiskQuery(Settings.diskutilPath, {QStringLiteral("info"), devicePath});
+        const disks::DiskQueryResult info = disks::runDiskQuery(
+            Settings.diskutilPath, {QStringLiteral("info"), devicePath}, disks::diskQueryLimitMs, repaint);
         Memo1->setPlainText(info.output);
         const DiskDetails details = readDiskDetails(Memo1->toPlainText().split(QLatin1Char('\n')));
         // Only a report that positively says "removable" lists a disk: a

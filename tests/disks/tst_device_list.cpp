@@ -191,6 +191,38 @@ private slots:
         QCOMPARE(enabledActions(), (QList<bool>{false, false, false, false, false}));
     }
 
+    // A slow utility: the window keeps repainting while it answers, and an
+    // activation meanwhile does not start a listing inside the listing.
+    void slowListingKeepsTheWindowAlive()
+    {
+        QTemporaryDir stubDir;
+        const QString stub = stubDir.filePath(QStringLiteral("diskutil"));
+        QFile script(stub);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/bash\n"
+                     "case \"$1\" in\n"
+                     "  list) printf '/dev/sdy (external, physical):\\n/dev/sdz (external, physical):\\n' ;;\n"
+                     "  info) sleep 1; printf '   Removable Media:          Removable\\n' ;;\n"
+                     "esac\n");
+        script.close();
+        QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        PlatformSettings s = PlatformSettings::host();
+        s.diskutilPath = stub;
+        window = std::make_unique<TTheTinbrook>(s, prompts);
+        int ticks = 0;
+        QTimer ticker;
+        ticker.setInterval(50);
+        QObject::connect(&ticker, &QTimer::timeout, window.get(), [&] {
+            ++ticks;
+            window->FormActivate();
+        });
+        ticker.start();
+        window->btnDetectSDCardsClick();
+        ticker.stop();
+        QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));
+        QCOMPARE(entries(), (QStringList{"/dev/sdy ()", "/dev/sdz ()"}));
+    }
+
     void failingListIsReported()
     {
         QTemporaryDir stubDir;
