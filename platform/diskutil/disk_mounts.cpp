@@ -40,6 +40,8 @@ public:
         return {};
     }
 
+    bool knows(const QString &blockName) const { return m_wholeDisk.contains(blockName); }
+
     // Adds the whole disk of a block device, and what it is built on.
     void collectWholeDisks(const QString &blockName, QSet<QString> &into) const
     {
@@ -86,6 +88,10 @@ QSet<QString> systemDiskNames(const QList<SysfsDisk> &disks, const QList<MountEn
             continue;
         }
         const QString blockName = index.nameOf(mount.majorMinor, mount.source);
+        // A device file nothing in sysfs accounts for: the system may be on any disk.
+        if (!index.knows(blockName) && mount.source.startsWith(QLatin1String("/dev/"))
+            && !mount.fsType.startsWith(QLatin1String("fuse")))
+            everyDisk = true;
         index.collectWholeDisks(blockName, names);
         // The mount table names one device of a btrfs file system; all of them hold it.
         if (mount.fsType == QLatin1String("btrfs"))

@@ -21,8 +21,8 @@ struct PooledFileSystems
 // (see isRemovableMediaPlace), or an active swap area; followed through
 // partitions, the disks that dm (crypt, LVM) and md devices are built on, and
 // the other members of a btrfs file system or ZFS pool. A system mount whose
-// devices cannot be found (a ZFS pool without known members) makes every disk
-// a system disk.
+// devices cannot be found (a device file sysfs does not show, a ZFS pool
+// without known members) makes every disk a system disk.
 QSet<QString> systemDiskNames(const QList<SysfsDisk> &disks, const QList<MountEntry> &mounts,
                               const QList<SwapEntry> &swaps, const PooledFileSystems &pooled = {});
 

@@ -215,6 +215,12 @@ private slots:
                "413 30 8:18 / /run/media/ada/home rw - vfat /dev/sdb2 rw\n" << noSwaps << QStringList{};
         QTest::newRow("a disk mounted anywhere else is")
             << "413 30 8:18 / /home-not-really rw - vfat /dev/sdb2 rw\n" << noSwaps << QStringList{"sdb"};
+        QTest::newRow("a system device that sysfs does not show: every disk")
+            << "28 1 259:7 / / rw - ext4 /dev/nvme9n1p2 rw\n" << noSwaps << QStringList{"md0", "sda", "sdb"};
+        QTest::newRow("mounts without a device file are no doubt")
+            << "22 28 0:21 / /proc rw - proc proc rw\n24 28 0:5 / /dev rw - devtmpfs udev rw\n"
+               "90 30 0:50 / /run/user/1000/gvfs rw - fuse.gvfsd-fuse gvfsd-fuse rw\n"
+               "91 30 0:51 / /tmp/.mount_app rw - fuse.app /dev/fuse rw\n" << noSwaps << QStringList{};
         QTest::newRow("a look-alike of the media folder is not it")
             << "413 30 8:18 / /media-backup/x rw - vfat /dev/sdb2 rw\n"
                "414 30 8:2 / /media/../srv rw - vfat /dev/sda2 rw\n" << noSwaps << QStringList{"sda", "sdb"};
