@@ -3,6 +3,7 @@
 // report signal because it came early.
 #include "dd_harness.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -102,6 +103,7 @@ private slots:
     void missingDeviceIsNeverCreated_data();
     void missingDeviceIsNeverCreated();
     void busyBlockDeviceIsRefused();
+    void mountedBlockDeviceIsRefused();
     void reportHandlerComesBeforeAnyFileIsOpened();
 
 private:
@@ -159,6 +161,33 @@ void DdDeviceSafety::busyBlockDeviceIsRefused()
     const Run written = runDd({"bs=1m", "if=" + dir.filePath("image"), "of=" + loop.node()});
     QVERIFY2(written.exitCode == 0, written.err.constData());
     QCOMPARE(readFile(backing).left(1024 * 1024), readFile(dir.filePath("image")));
+}
+
+void DdDeviceSafety::mountedBlockDeviceIsRefused()
+{
+    if (geteuid() != 0)
+        QSKIP("needs root for losetup and mount");
+    const QString backing = dir.filePath("mounted.img");
+    QVERIFY(writeFile(backing, QByteArray(8 * 1024 * 1024, '\0')));
+    LoopDevice loop;
+    if (!loop.attach(backing))
+        QSKIP("no loop device here");
+    if (QProcess::execute("mkfs.ext2", {"-q", "-F", loop.node()}) != 0)
+        QSKIP("mkfs.ext2 is not available");
+    const QString mountPoint = dir.filePath("mnt");
+    QDir().mkpath(mountPoint);
+    if (QProcess::execute("mount", {loop.node(), mountPoint}) != 0)
+        QSKIP("cannot mount here");
+    auto unmount = qScopeGuard([&] { QProcess::execute("umount", {mountPoint}); });
+
+    QVERIFY(writeFile(dir.filePath("zeros"), QByteArray(1024 * 1024, '\0')));
+    const Run refused = runDd({"bs=1m", "if=" + dir.filePath("zeros"), "of=" + loop.node()});
+    QCOMPARE(refused.exitCode, 1);
+    QVERIFY2(refused.err.contains("Device or resource busy"), refused.err.constData());
+    unmount.dismiss();
+    QCOMPARE(QProcess::execute("umount", {mountPoint}), 0);
+    // The file system is still there: its superblock's magic number.
+    QCOMPARE(readFile(backing).mid(1024 + 56, 2), QByteArray("\x53\xEF"));
 }
 
 // The program may send the report signal the moment dd shows in the process
