@@ -123,21 +123,22 @@ bool MachineDisks::letKernelGo(const DiskDescription &disk) const
 
 Outcome MachineDisks::powerOff(const DiskDescription &disk)
 {
-    if (disk.diskImage && !udisksKnows(disk)) {
-        if (geteuid() != 0)
-            return lackingRights(QStringLiteral("Eject"), disk);
-        const ToolResult detached = ToolRunner::run(QStringLiteral("losetup"), {QStringLiteral("-d"), disk.devicePath});
-        return detached.succeeded() ? Outcome::done() : Outcome::failed({}, detached.failureText());
-    }
     if (udisksKnows(disk)) {
         const UDisksClient::Reply reply = m_udisks.powerOff(disk.identifier);
         if (reply.done())
             return Outcome::done();
         if (reply.result == UDisksClient::Result::NotAuthorized)
             return lackingRights(QStringLiteral("Eject"), disk, QStringLiteral("udisks2: ") + reply.error);
+        // Root may still try the tools; anyone else has no other way.
+        if (geteuid() != 0)
+            return Outcome::failed({}, QStringLiteral("udisks2: ") + reply.error);
     }
     if (geteuid() != 0)
         return lackingRights(QStringLiteral("Eject"), disk);
+    if (disk.diskImage) {
+        const ToolResult detached = ToolRunner::run(QStringLiteral("losetup"), {QStringLiteral("-d"), disk.devicePath});
+        return detached.succeeded() ? Outcome::done() : Outcome::failed({}, detached.failureText());
+    }
     // eject knows CD, SCSI and floppy drives; it fails on SD cards in built-in readers.
     const ToolResult ejected = ToolRunner::run(QStringLiteral("eject"), {disk.devicePath});
     if (ejected.succeeded() || letKernelGo(disk))
