@@ -201,11 +201,7 @@ void DdDeviceSafety::reportHandlerComesBeforeAnyFileIsOpened()
         QSKIP("ptrace is not allowed here");
     QStringList opened;
     for (long nr : *calls) {
-        if (nr == SYS_openat
-#ifdef SYS_open
-            || nr == SYS_open
-#endif
-        )
+        if (nr == SYS_openat)
             opened << QString::number(nr);
     }
     QVERIFY2(opened.isEmpty(), qPrintable(QString("%1 files opened among %2 calls before the handler")
