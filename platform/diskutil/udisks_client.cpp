@@ -86,9 +86,14 @@ UDisksClient::Reply UDisksClient::formatFat32Mbr(const QString &diskName, const 
     if (!table.done())
         return table;
     // Offset 0 and size 0: udisks2 aligns the start and takes the whole disk.
+    // "mkfs-args" asks for FAT32 even on small cards where udisks2 knows the
+    // option (2.10 and later); older versions leave the choice to mkfs.fat,
+    // which takes FAT32 from 512 MB up.
+    const QVariantMap formatOptions{{QStringLiteral("label"), label},
+                                    {QStringLiteral("mkfs-args"), QStringList{QStringLiteral("-F"), QStringLiteral("32")}}};
     return call(disk, QStringLiteral("org.freedesktop.UDisks2.PartitionTable"), QStringLiteral("CreatePartitionAndFormat"),
                 {QVariant::fromValue<quint64>(0), QVariant::fromValue<quint64>(0), QStringLiteral("0x0c"), QString(),
-                 QVariantMap(), QStringLiteral("vfat"), QVariantMap{{QStringLiteral("label"), label}}},
+                 QVariantMap(), QStringLiteral("vfat"), formatOptions},
                 formatCallMs);
 }
 

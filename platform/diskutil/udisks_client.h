@@ -24,7 +24,7 @@ public:
     // Unmounts the file system on a block device (a partition, usually).
     Reply unmount(const QString &blockName) const;
     // A fresh MBR holding one partition of type 0x0c over the whole disk,
-    // formatted FAT (FAT32 on anything larger than 512 MB) with the label.
+    // formatted FAT32 with the label (before udisks2 2.10: FAT32 from 512 MB up).
     Reply formatFat32Mbr(const QString &diskName, const QString &label) const;
     // Powers the drive off; a loop device is detached instead.
     Reply powerOff(const QString &diskName) const;
