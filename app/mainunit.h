@@ -223,6 +223,14 @@ public:
     void PartitionDiskClick();
     void btnEjectDeviceClick();
     bool mainProcessRunning() const;
+    // Runs one of the disk utility's commands on mainProcess while the window
+    // keeps repainting; past DiskCommandLimitMs it is stopped and the user is
+    // told which command did not finish, as when the account lacks the
+    // rights for it. True when it succeeded.
+    bool runDiskCommand(const QString &commandLine, const QString &verb, const QString &devicePath);
+    int DiskCommandLimitMs = 120000;
+    bool diskCommandReported = false;  // the last runDiskCommand told the user why it failed
+    bool listingNow = false;           // btnDetectSDCardsClick is under way
 
 protected:
     void showEvent(QShowEvent *event) override;

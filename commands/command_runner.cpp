@@ -33,7 +33,10 @@ QStringList splitCommandLine(const QString &commandLine)
 
 void feedPassword(QProcess &process, const QString &password)
 {
-    process.write(password.toUtf8() + '\n');
+    QByteArray line = password.toUtf8() + '\n';
+    process.write(line);
+    // No stale copy of the password left behind in freed memory.
+    line.fill('\0');
 }
 
 void startPrivilegedPipeline(QProcess &process, const QString &bash, const QString &commandText,

@@ -4,6 +4,7 @@
 #include "reader.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +23,27 @@ bool existsAsNonRegular(const std::string& path)
 {
     struct stat st{};
     return stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
+bool isBlockDevicePath(const std::string& path)
+{
+    struct stat st{};
+    return stat(path.c_str(), &st) == 0 && S_ISBLK(st.st_mode);
+}
+
+// Whether a path names a place in the device folder, however it is spelled
+// (/dev/sdb, /dev/disk/by-id/../sdb, a link to /dev). Nothing is ever created
+// there: a card pulled out must be a missing device, not a new file.
+bool liesUnderDev(const std::string& path)
+{
+    const std::string::size_type slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    char* resolved = realpath(folder.c_str(), nullptr);
+    if (!resolved)
+        return path.rfind("/dev/", 0) == 0;
+    const std::string real(resolved);
+    std::free(resolved);
+    return real == "/dev" || real.rfind("/dev/", 0) == 0;
 }
 
 // 7za writes into the pipe in 64 KiB pieces and stalls whenever the pipe is
@@ -95,13 +117,24 @@ Endpoint openOutput(const Operands& ops)
     }
     out.name = *ops.outputPath;
     const bool simulatedDevice = standsForDevice(out.name);
-    // Only a regular file is emptied on open; a device is written in place.
-    int flags = O_WRONLY | O_CLOEXEC;
-    if (!simulatedDevice)
-        flags |= O_CREAT;
-    if (!simulatedDevice && !ops.seek && !ops.noTruncate && !existsAsNonRegular(out.name))
-        flags |= O_TRUNC;
-    out.fd = open(out.name.c_str(), flags | (simulatedDevice ? O_NOFOLLOW : 0), 0666);
+    if (isBlockDevicePath(out.name)) {
+        // Exclusive: the kernel refuses a device that is mounted or that
+        // another program holds the same way, instead of writing under it.
+        out.fd = open(out.name.c_str(), O_WRONLY | O_EXCL | O_CLOEXEC);
+        if (out.fd < 0 && errno == EBUSY)
+            failure::exitWith(out.name + ": Device or resource busy (mounted or in use by another program)");
+    } else {
+        // Only a regular file is emptied on open; a device, or a file that
+        // stands for one, is written in place and never created.
+        int flags = O_WRONLY | O_CLOEXEC;
+        if (!liesUnderDev(out.name) && !simulatedDevice)
+            flags |= O_CREAT;
+        if (!simulatedDevice && !ops.seek && !ops.noTruncate && !existsAsNonRegular(out.name))
+            flags |= O_TRUNC;
+        if (simulatedDevice)
+            flags |= O_NOFOLLOW;
+        out.fd = open(out.name.c_str(), flags, 0666);
+    }
     if (out.fd < 0)
         failure::exitOnError(out.name, errno);
     out.type = fileType(out.fd, out.name);

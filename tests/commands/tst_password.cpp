@@ -53,6 +53,7 @@ class TestPassword : public QObject
     {
         PlatformSettings settings = PlatformSettings::host().resolvedFor(QStringLiteral(TINBROOK_EXE_DIR));
         settings.sudoCommand = sudoCommand;
+        settings.sudoPath = sudoCommand;
         prompts = ScriptedPrompts();
         window = std::make_unique<TTheTinbrook>(settings, prompts);
         dialog = std::make_unique<TfmPassword>(window.get());
