@@ -1,3 +1,4 @@
+#include "carried_paths.h"
 #include "mainunit.h"
 #include "pwddialog.h"
 #include "scripted_prompts.h"
@@ -27,9 +28,7 @@ const QString accountPassword = QStringLiteral("Kn0wn pass & \"quotes\" $HOME `x
 
 QString stub(const char *name)
 {
-    // Run as another account, the stand-ins travel with us (see sudo_test_account.sh).
-    const QString carried = qEnvironmentVariable("TINBROOK_STUBS");
-    return (carried.isEmpty() ? QStringLiteral(TINBROOK_STUBS) : carried) + QLatin1Char('/') + QLatin1String(name);
+    return carriedPath("TINBROOK_STUBS", QStringLiteral(TINBROOK_STUBS)) + QLatin1Char('/') + QLatin1String(name);
 }
 
 const QString incorrectTitle = QStringLiteral("Tinbrook - Incorrect Sudo Password");
