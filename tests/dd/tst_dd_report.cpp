@@ -33,7 +33,7 @@ void DdReport::finalReport()
     QElapsedTimer around;
     around.start();
     const Run run = runDd({"bs=64k", "if=" + path("in"), "of=" + path("out")});
-    const double longest = around.nsecsElapsed() / 1e9;
+    const double longest = around.nsecsElapsed() / 1e9 + 1e-6; // dd prints whole microseconds
     QCOMPARE(run.exitCode, 0);
     QVERIFY2(isWholeReport(run.err), run.err.constData());
     QCOMPARE(recordCounts(run.err), QString("3+1/3+1"));
@@ -51,6 +51,7 @@ void DdReport::finalReport()
 void DdReport::figuresFollowTheClock()
 {
     constexpr qint64 piece = 65536;
+    constexpr double printedToTheMicrosecond = 1e-6;
     constexpr qint64 lastingNs = 300'000'000;
     QElapsedTimer sinceStart;
     sinceStart.start();
@@ -72,11 +73,11 @@ void DdReport::figuresFollowTheClock()
     } while (sinceFirstSeen.nsecsElapsed() < lastingNs);
 
     // While it runs: a report on the signal.
-    const double shortestSoFar = sinceFirstSeen.nsecsElapsed() / 1e9;
+    const double shortestSoFar = sinceFirstSeen.nsecsElapsed() / 1e9 - printedToTheMicrosecond;
     ::kill(pid_t(dd.processId()), SIGUSR1);
     QByteArray report;
     QTRY_VERIFY_WITH_TIMEOUT((report += dd.readAllStandardError()).endsWith("bytes/sec)\n"), 30000);
-    const double longestSoFar = sinceStart.nsecsElapsed() / 1e9;
+    const double longestSoFar = sinceStart.nsecsElapsed() / 1e9 + printedToTheMicrosecond;
     QVERIFY2(isWholeReport(report), report.constData());
     QCOMPARE(readStatistics(report)->bytes, sent);
     QVERIFY2(*reportedSeconds(report) >= shortestSoFar && *reportedSeconds(report) <= longestSoFar,
@@ -84,10 +85,10 @@ void DdReport::figuresFollowTheClock()
     QVERIFY2(rateDisagreement(report).isEmpty(), qPrintable(rateDisagreement(report)));
 
     // At the end: the report of the whole copy.
-    const double shortest = sinceFirstSeen.nsecsElapsed() / 1e9;
+    const double shortest = sinceFirstSeen.nsecsElapsed() / 1e9 - printedToTheMicrosecond;
     dd.closeWriteChannel();
     QVERIFY(dd.waitForFinished(60000));
-    const double longest = sinceStart.nsecsElapsed() / 1e9;
+    const double longest = sinceStart.nsecsElapsed() / 1e9 + printedToTheMicrosecond;
     QCOMPARE(dd.exitCode(), 0);
     const QByteArray last = dd.readAllStandardError();
     QVERIFY2(isWholeReport(last), last.constData());
