@@ -41,10 +41,14 @@ create)
 remove)
     [ "$(id -u)" = 0 ] || exit 0
     rm -f "$sudoers"
+    status=0
     for name in "$account" "$account_without_rights"; do
-        id "$name" >/dev/null 2>&1 && userdel "$name"
+        id "$name" >/dev/null 2>&1 || continue
+        # A process of the account that was told to end may still be going.
+        for _ in $(seq 100); do pgrep -u "$name" >/dev/null || break; sleep 0.1; done
+        userdel "$name" || status=1
     done
-    exit 0
+    exit $status
     ;;
 run)
     shift
