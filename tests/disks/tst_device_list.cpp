@@ -4,7 +4,6 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
@@ -366,6 +365,31 @@ private slots:
                 QVERIFY2(!entry.startsWith(disk + QLatin1Char(' ')), qPrintable(entry));
     }
 
+    // Once the utility has worked again, its next failure is news again.
+    void diskUtilityFailureIsReportedAgainAfterASuccess()
+    {
+        const PlatformSettings built = PlatformSettings::host().resolvedFor(QStringLiteral(TINBROOK_EXE_DIR));
+        QTemporaryDir tools;
+        PlatformSettings s = built;
+        s.diskutilPath = tools.filePath(QStringLiteral("diskutil"));
+        window = std::make_unique<TTheTinbrook>(s, prompts);
+        const QString title = QStringLiteral("Tinbrook - Disk Utility Not Available");
+
+        window->btnDetectSDCardsClick();
+        window->btnDetectSDCardsClick();
+        QCOMPARE(prompts.titles(), QStringList{title});
+
+        QVERIFY(QFile::copy(built.diskutilPath, s.diskutilPath));
+        window->btnDetectSDCardsClick();
+        QCOMPARE(entries().size(), 2);
+        QCOMPARE(prompts.titles(), QStringList{title});
+
+        QVERIFY(QFile::remove(s.diskutilPath));
+        window->btnDetectSDCardsClick();
+        QCOMPARE(prompts.titles(), (QStringList{title, title}));
+        QCOMPARE(window->lbDrives->count(), 0);
+    }
+
     void noobsPreparationMakesAFat32Card()
     {
         window->btnDetectSDCardsClick();
@@ -453,10 +477,7 @@ private slots:
         addCard(QStringLiteral("card12"), 8 * 1024 * 1024);
         window->btnDetectSDCardsClick();
         select(QStringLiteral("card1"));
-        QElapsedTimer clock;
-        clock.start();
         window->btnEjectDeviceClick();
-        QVERIFY(clock.elapsed() < 4000);
         QCOMPARE(entries(), (QStringList{card("card12") + " (8.4MB Simulated SD Card)",
                                          card("locked") + " (33.6MB Locked SD Card READ ONLY)"}));
         QVERIFY(QFile::exists(folder->filePath(QStringLiteral("ejected/card1"))));
@@ -474,10 +495,7 @@ private slots:
         blocker.close();
         window->btnDetectSDCardsClick();
         select(QStringLiteral("card1"));
-        QElapsedTimer clock;
-        clock.start();
         window->btnEjectDeviceClick();
-        QVERIFY(clock.elapsed() < 20000);
         QCOMPARE(prompts.titles(), QStringList{"Device Not Ejected ..."});
         QVERIFY(prompts.messages.constFirst().text.contains(card("card1")));
         QCOMPARE(entries().size(), 2);

@@ -384,6 +384,62 @@ private slots:
         QCOMPARE(told.readAll(), written);
     }
 
+    // udisks2 or eject(1) take the card out, and then the kernel is left
+    // alone. Neither can act on the made-up disks, so stand-ins on the search
+    // path answer for them and write down how they were called.
+    void ejectThroughTheTools_data()
+    {
+        QTest::addColumn<int>("udisksStatus");   // exit status of "udisksctl status"
+        QTest::addColumn<int>("udisksPowerOff"); // of "udisksctl power-off"
+        QTest::addColumn<int>("ejectStatus");
+        QTest::addColumn<QStringList>("calls");
+        QTest::addColumn<QByteArray>("toldTheKernel");
+        const QString powerOff = "udisksctl power-off -b /dev/tbcard --no-user-interaction";
+        QTest::newRow("udisks2 powers the drive off")
+            << 0 << 0 << 0 << QStringList{"udisksctl status", powerOff} << QByteArray();
+        QTest::newRow("no udisks2 service: eject")
+            << 1 << 0 << 0 << QStringList{"udisksctl status", "eject /dev/tbcard"} << QByteArray();
+        QTest::newRow("udisks2 refuses: eject")
+            << 0 << 1 << 0 << QStringList{"udisksctl status", powerOff, "eject /dev/tbcard"} << QByteArray();
+        QTest::newRow("both refuse: the kernel lets go")
+            << 0 << 1 << 1 << QStringList{"udisksctl status", powerOff, "eject /dev/tbcard"} << QByteArray("1");
+    }
+    void ejectThroughTheTools()
+    {
+        QFETCH(int, udisksStatus);
+        QFETCH(int, udisksPowerOff);
+        QFETCH(int, ejectStatus);
+        QFETCH(QStringList, calls);
+        QFETCH(QByteArray, toldTheKernel);
+        QTemporaryDir root;
+        writeMachineWithUsbRoot(root.path());
+        QTemporaryDir tools;
+        const QString log = tools.filePath("calls");
+        const auto standIn = [&](const QString &name, const QString &body) {
+            writeFile(tools.filePath(name), ("#!/bin/bash\necho \"" + name + " $*\" >> '" + log + "'\n" + body).toUtf8());
+            QVERIFY(QFile::setPermissions(tools.filePath(name), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        };
+        standIn("udisksctl", QString("case $1 in status) exit %1 ;; power-off) exit %2 ;; esac\nexit 1\n")
+                                 .arg(udisksStatus).arg(udisksPowerOff));
+        standIn("eject", QString("exit %1\n").arg(ejectStatus));
+        const QByteArray searchPath = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(tools.path()) + ':' + searchPath);
+        const auto restore = qScopeGuard([&] { qputenv("PATH", searchPath); });
+
+        MachineDisks machine{SysRoot(root.path())};
+        const std::optional<DiskDescription> found = machine.find("tbcard");
+        QVERIFY(found);
+        const Outcome outcome = machine.eject(*found);
+        QVERIFY2(outcome.ok, qPrintable(outcome.error));
+        QFile told(log);
+        QVERIFY(told.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(told.readAll()).split('\n', Qt::SkipEmptyParts), calls);
+        // The kernel is told to let the disk go only when both tools failed.
+        QFile deleteFile(root.path() + "/sys/devices/pci0000:00/0000:00:14.0/usb1/1-2/1-2:1.0/host1/target1:0:0/1:0:0:0/delete");
+        QVERIFY(deleteFile.open(QIODevice::ReadOnly));
+        QCOMPARE(deleteFile.readAll(), toldTheKernel);
+    }
+
     void mountsOfADiskIncludeEscapedMountPoints()
     {
         const QList<SysfsDisk> disks = readSysfsDisks(SysRoot(laptopRoot));
