@@ -2,6 +2,7 @@
 
 #include "artwork.h"
 #include "status_line.h"
+#include "window_font.h"
 
 #include <QCheckBox>
 #include <QFontDatabase>
@@ -161,12 +162,7 @@ TTheTinbrook::~TTheTinbrook()
 void TTheTinbrook::buildLayout()
 {
     resize(1137, 448);
-    // The layout's places were measured with a compact sans-serif font.
-    QFont uiFont = font();
-    uiFont.setFamilies({QStringLiteral("Lucida Grande"), QStringLiteral("Helvetica Neue"), QStringLiteral("Arial"),
-                        QStringLiteral("Liberation Sans"), QStringLiteral("Nimbus Sans")});
-    uiFont.setPixelSize(12);
-    setFont(uiFont);
+    setFont(windowFont());
 
     PayloadBackground = place(new QLabel(this), "PayloadBackground", 0, 0, 1137, 448);
     PayloadBackground->hide();

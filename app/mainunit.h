@@ -19,6 +19,9 @@ class QProcess;
 class QProgressBar;
 class QPushButton;
 class QToolButton;
+namespace payload {
+class IniText;
+}
 
 // A label that reports clicks: the web links.
 class TLinkLabel : public QLabel
@@ -145,6 +148,7 @@ public:
     bool IsCancelled = false;
     QString LastRestoreDevice;
     int AnimationFrame = 0; // the indicator's current frame (its "tag")
+    bool TerminateRequested = false; // start-up found a reason to end the program (a corrupted payload)
 
     // --- window events (app) ------------------------------------------------
     void FormCreate();
@@ -173,6 +177,11 @@ public:
     void AbortTransfer();
     void btnAbortClick();
     void showAbortButton(bool copyRunning);
+
+    // --- branding payload (payload) ------------------------------------------
+    bool LoadPayload();
+    void showBrandedLayout();
+    void applyPayloadTexts(const payload::IniText &settings);
 
     // --- disks (disks) ------------------------------------------------------
     void btnDetectSDCardsClick();
