@@ -223,6 +223,8 @@ void TTheTinbrook::buildLayout()
     btnSelectIMGFile = place(new QPushButton(QString(QChar(0x2026)), gbRecipe), "btnSelectIMGFile", 332, 60, 30, 20);
     cbAutoEject = place(new QCheckBox(QStringLiteral("Auto eject after successful restore"), gbRecipe), "cbAutoEject", 91, 80, 153, 18);
     cbAutoEject->setChecked(true);
+    // A check box grows with its text, as an auto-sized one does.
+    cbAutoEject->resize(qMax(cbAutoEject->width(), cbAutoEject->sizeHint().width()), cbAutoEject->height());
     Label7 = place(new QLabel(QStringLiteral("Progress:"), gbRecipe), "Label7", 12, 101);
     progressDD = progressBar(gbRecipe, "progressDD", 91, 101);
 

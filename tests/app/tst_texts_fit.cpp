@@ -52,6 +52,12 @@ class TestTextsFit : public QObject
                                                               -label->margin());
             const int flags = int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
             QRect needed = fm.boundingRect(room, flags, label->text());
+            if (!label->wordWrap()) { // leading and trailing blanks are room, not text
+                const QString text = label->text();
+                const QString trimmed = text.trimmed();
+                const int lead = fm.horizontalAdvance(text.left(text.indexOf(trimmed.isEmpty() ? text : trimmed)));
+                needed.adjust(lead, 0, -(fm.horizontalAdvance(text) - lead - fm.horizontalAdvance(trimmed)), 0);
+            }
             if (label->wordWrap()) // a word longer than the line is cut, not wrapped
                 for (const QString &word : label->text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
                     needed.setWidth(qMax(needed.width(), fm.horizontalAdvance(word)));

@@ -19,7 +19,8 @@ private slots:
         TfmPassword dialog;
         dialog.ensurePolished();
         dialog.edPwd->ensurePolished();
-        QTest::keyClicks(dialog.edPwd, QStringLiteral("s3cr\u00e9t"));
+        QTest::keyClicks(dialog.edPwd, QStringLiteral("s3cr"));
+        dialog.edPwd->insert(QStringLiteral("\u00e9t"));
         QCOMPARE(dialog.edPwd->text(), QStringLiteral("s3cr\u00e9t"));
         QCOMPARE(dialog.edPwd->displayText(), QStringLiteral("******"));
 

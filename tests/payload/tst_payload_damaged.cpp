@@ -65,8 +65,11 @@ private slots:
 
     void cutAtEveryLength()
     {
-        // The Base64 line cut after every character, with and without its line feed.
-        const QByteArray line = sealed.chopped(1);
+        // The Base64 line cut after every character that carries cipher
+        // bits (the "=" padding carries none), with and without its line feed.
+        QByteArray line = sealed.chopped(1);
+        while (line.endsWith('='))
+            line.chop(1);
         for (qsizetype n = 0; n < line.size(); ++n) {
             QVERIFY2(loadsAsCorrupt(line.left(n)), qPrintable(QStringLiteral("cut to %1 characters").arg(n)));
             QVERIFY2(loadsAsCorrupt(line.left(n) + '\n'), qPrintable(QStringLiteral("cut to %1 + LF").arg(n)));

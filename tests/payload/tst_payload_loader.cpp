@@ -1,3 +1,4 @@
+#include "blowfish_text.h"
 #include "ini_text.h"
 #include "payload_folder.h"
 #include "payload_loader.h"
