@@ -6,6 +6,7 @@
 #include "payload_texts.h"
 #include "status_line.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QGroupBox>
 #include <QImageReader>
@@ -93,7 +94,9 @@ void TTheTinbrook::applyPayloadTexts(const payload::IniText &settings)
 
 bool TTheTinbrook::LoadPayload()
 {
-    const QString basePath = payload::payloadBasePath(Settings.executableDir);
+    const QString executableDir =
+        Settings.executableDir.isEmpty() ? QCoreApplication::applicationDirPath() : Settings.executableDir;
+    const QString basePath = payload::payloadBasePath(executableDir);
     const payload::PayloadFiles files = payload::findPayloadFiles(basePath);
     PayloadArchive = files.archive;
     PayloadImage = files.picture;
