@@ -25,6 +25,13 @@ void TLinkLabel::mouseReleaseEvent(QMouseEvent *event)
         emit clicked();
 }
 
+void TClickableEdit::mouseReleaseEvent(QMouseEvent *event)
+{
+    QLineEdit::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit clicked();
+}
+
 void TTimer::setEnabled(bool enabled)
 {
     if (enabled == isActive())
@@ -218,7 +225,7 @@ void TTheTinbrook::buildLayout()
     Label3 = greySmall(place(new QLabel(QStringLiteral("Restore to selected USB drive or SD-Card (IMG, Zip, 7z, GZip)."), gbRecipe),
                              "Label3", 171, 14, 193, 44));
     Label2 = place(new QLabel(QStringLiteral("IMG file:"), gbRecipe), "Label2", 12, 60);
-    edInputFile = place(new QLineEdit(gbRecipe), "edInputFile", 92, 60, 240, 22);
+    edInputFile = place(new TClickableEdit(gbRecipe), "edInputFile", 92, 60, 240, 22);
     edInputFile->setReadOnly(true);
     btnSelectIMGFile = place(new QPushButton(QString(QChar(0x2026)), gbRecipe), "btnSelectIMGFile", 332, 60, 30, 20);
     cbAutoEject = place(new QCheckBox(QStringLiteral("Auto eject after successful restore"), gbRecipe), "cbAutoEject", 91, 80, 153, 18);
@@ -308,6 +315,11 @@ void TTheTinbrook::connectHandlers()
     connect(btnRefreshList, &QToolButton::clicked, this, &TTheTinbrook::btnDetectSDCardsClick);
     connect(btnEjectDevice, &QToolButton::clicked, this, &TTheTinbrook::btnEjectDeviceClick);
     connect(btnPartitionDisk, &QPushButton::clicked, this, &TTheTinbrook::PartitionDiskClick);
+    connect(btnWriteIMG, &QPushButton::clicked, this, &TTheTinbrook::btnWriteIMGClick);
+    connect(btnSelectIMGFile, &QPushButton::clicked, this, &TTheTinbrook::btnInputFileClick);
+    connect(edInputFile, &TClickableEdit::clicked, this, &TTheTinbrook::btnInputFileClick);
+    connect(edInputFile, &QLineEdit::textChanged, this, &TTheTinbrook::edInputFileChange);
+    connect(timer, &QTimer::timeout, this, &TTheTinbrook::timerTimer);
     connect(lbDrives, &QListWidget::itemClicked, this, &TTheTinbrook::lbDrivesClick);
     connect(lbDrives, &QListWidget::itemSelectionChanged, this, &TTheTinbrook::lbDrivesSelectionChange);
 }

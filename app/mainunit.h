@@ -3,7 +3,11 @@
 #include "platform_settings.h"
 #include "user_prompts.h"
 
+#include "command_runner.h"
+#include "copy_outcome.h"
+
 #include <QLabel>
+#include <QLineEdit>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
@@ -12,7 +16,6 @@
 
 class QCheckBox;
 class QGroupBox;
-class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
 class QProcess;
@@ -29,6 +32,19 @@ class TLinkLabel : public QLabel
     Q_OBJECT
 public:
     using QLabel::QLabel;
+signals:
+    void clicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+};
+
+// The image file field: read-only, and a click into it opens the file dialog.
+class TClickableEdit : public QLineEdit
+{
+    Q_OBJECT
+public:
+    using QLineEdit::QLineEdit;
 signals:
     void clicked();
 
@@ -84,7 +100,7 @@ public:
     QPushButton *btnWriteIMG;
     QLabel *Label3;
     QLabel *Label2;
-    QLineEdit *edInputFile;
+    TClickableEdit *edInputFile;
     QPushButton *btnSelectIMGFile;
     QCheckBox *cbAutoEject;
     QLabel *Label7;
@@ -149,6 +165,11 @@ public:
     QString LastRestoreDevice;
     int AnimationFrame = 0; // the indicator's current frame (its "tag")
     bool TerminateRequested = false; // start-up found a reason to end the program (a corrupted payload)
+    // Standard error of the running copy pipeline as read so far, kept to
+    // judge the copy when it ends.
+    QByteArray CopyErrorLog;
+    // A copy pipeline was started and its end has not been dealt with yet.
+    bool CopyAwaitingCompletion = false;
 
     // --- window events (app) ------------------------------------------------
     void FormCreate();
@@ -177,6 +198,26 @@ public:
     void AbortTransfer();
     void btnAbortClick();
     void showAbortButton(bool copyRunning);
+    // Whether the process is the dd of the pipeline this window started.
+    bool isOwnCopy(const QString &processId) const;
+    void startCopyPipeline(const QString &commandText, const QString &workingDirectory);
+    // One tick's look at a running copy: the bar, the rate and the time left.
+    void progressStep(QProgressBar *bar, qint64 total, const QString &stateText);
+    QString RateETAText(bool estimate, qint64 secondsLeft, qint64 bytesPerSecond);
+    // What the finished pipeline achieved, from its status and standard error.
+    commands::CopyVerdict finishedCopyVerdict(qint64 expectedBytes, bool expectedIsExact, qint64 targetCapacity);
+    // A plain command line on mainProcess while the window stays alive. A
+    // tool that cannot start or overruns its limit is named in a message.
+    bool runToolInWindow(const QString &commandLine, int limitMs);
+
+    // --- restore (restore) --------------------------------------------------
+    void btnWriteIMGClick();
+    void btnInputFileClick();
+    void edInputFileChange();
+    // The candidate line ("path | size") of the archive entry to restore.
+    QString PickArchiveEntry(QStringList &listing);
+    void timerTimer();
+    void completeRestore();
 
     // --- branding payload (payload) ------------------------------------------
     bool LoadPayload();
@@ -191,6 +232,14 @@ public:
     void PartitionDiskClick();
     void btnEjectDeviceClick();
     bool mainProcessRunning() const;
+    // Runs one of the disk utility's commands on mainProcess while the window
+    // keeps repainting; past DiskCommandLimitMs it is stopped and the user is
+    // told which command did not finish, as when the account lacks the
+    // rights for it. True when it succeeded.
+    bool runDiskCommand(const QString &commandLine, const QString &verb, const QString &devicePath);
+    int DiskCommandLimitMs = 120000;
+    bool diskCommandReported = false;  // the last runDiskCommand told the user why it failed
+    bool listingNow = false;           // btnDetectSDCardsClick is under way
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -21,6 +21,11 @@ QStringList shellFormArguments(const QString &commandText)
     return {QStringLiteral("-c"), commandText};
 }
 
+QStringList pipelineArguments(const QString &commandText)
+{
+    return {QStringLiteral("-o"), QStringLiteral("pipefail"), QStringLiteral("-c"), commandText};
+}
+
 QStringList splitCommandLine(const QString &commandLine)
 {
     return QProcess::splitCommand(commandLine);
@@ -28,7 +33,10 @@ QStringList splitCommandLine(const QString &commandLine)
 
 void feedPassword(QProcess &process, const QString &password)
 {
-    process.write(password.toUtf8() + '\n');
+    QByteArray line = password.toUtf8() + '\n';
+    process.write(line);
+    // No stale copy of the password left behind in freed memory.
+    line.fill('\0');
 }
 
 void startPrivilegedPipeline(QProcess &process, const QString &bash, const QString &commandText,
@@ -38,10 +46,13 @@ void startPrivilegedPipeline(QProcess &process, const QString &bash, const QStri
     process.setProcessChannelMode(QProcess::SeparateChannels);
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setWorkingDirectory(workingDirectory);
-    prepareShellForm(process, bash, commandText);
+    process.setProgram(bash);
+    process.setArguments(pipelineArguments(commandText));
     process.start();
-    if (process.waitForStarted())
+    if (process.waitForStarted()) {
         feedPassword(process, password);
+        process.closeWriteChannel();
+    }
 }
 
 bool startPrivilegedOneShot(QProcess &process, const QString &bash, const QString &commandText,

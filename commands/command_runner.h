@@ -15,6 +15,8 @@ namespace commands {
 
 // Arguments of a shell-form run: bash gets "-c" and the whole text.
 QStringList shellFormArguments(const QString &commandText);
+// The same for a pipeline whose every stage counts.
+QStringList pipelineArguments(const QString &commandText);
 
 // Program and arguments of a plain command line: split at blanks, a word in
 // double quotes counting as one argument without its quotes.
@@ -25,7 +27,10 @@ void feedPassword(QProcess &process, const QString &password);
 
 // Privileged pipeline: started in its own folder, not waited for. Standard
 // error is kept for the transfer monitor; standard output is discarded so a
-// chatty tool can never fill memory or block.
+// chatty tool can never fill memory or block. The shell runs it with
+// pipefail, so a failing stage anywhere shows in its exit status. After the
+// password its input is closed: a refused password or a tool that asks for
+// one ends with an error instead of waiting for ever.
 void startPrivilegedPipeline(QProcess &process, const QString &bash, const QString &commandText,
                              const QString &workingDirectory, const QString &password);
 

@@ -13,6 +13,8 @@ bool TTheTinbrook::AskSudoPassword()
     // A cancelled dialog ends the program whatever sudo would say: the
     // password the user withdrew is not sent anywhere.
     const bool valid = accepted && checkSudoPassword(*ddStatus, Settings, SudoPassword);
+    // From here on SudoPassword is the one copy the program keeps.
+    fmPassword->forgetPassword();
 
     switch (decidePasswordOutcome(accepted, valid, SudoPassword.isEmpty())) {
     case PasswordOutcome::Accept:

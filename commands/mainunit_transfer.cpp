@@ -2,6 +2,10 @@
 #include "mainunit.h"
 
 #include "command_runner.h"
+#include "dd_statistics.h"
+#include "process_tree.h"
+#include "progress_text.h"
+#include "status_line.h"
 #include "transfer_monitor.h"
 
 #include <QApplication>
@@ -13,6 +17,19 @@ namespace {
 // sudo and kill end well within this with the proven password; a sudo that
 // asks again must not freeze the window for ever.
 constexpr int killWaitLimitMs = 30000;
+constexpr int syncLimitMs = 300000;
+// At most this much of standard error is read on one tick.
+constexpr qint64 pieceSize = 512;
+// What is kept of the pipeline's standard error: its start (sudo, the tools'
+// first complaints) and its end (the last report and the last errors).
+constexpr qsizetype keptHead = 8 * 1024;
+constexpr qsizetype keptTail = 56 * 1024;
+
+void keepBounded(QByteArray &log)
+{
+    if (log.size() > keptHead + keptTail)
+        log = log.left(keptHead) + log.right(keptTail);
+}
 } // namespace
 
 void TTheTinbrook::showAbortButton(bool copyRunning)
@@ -23,24 +40,40 @@ void TTheTinbrook::showAbortButton(bool copyRunning)
         btnAbort->setVisible(copyRunning);
 }
 
+bool TTheTinbrook::isOwnCopy(const QString &processId) const
+{
+    return platform::processDescendsFrom(processId.toLongLong(), mainProcess->processId());
+}
+
 bool TTheTinbrook::IsDDRunning(QString *processId)
 {
     using namespace commands;
     OutputList = runShellQuery(*helperProcess, Settings.bash, ddProcessQueryCommand(Settings));
-    const DDListing listing = readDDListing(OutputList);
-    showAbortButton(listing.running);
+    // Only the dd of our own pipeline counts: any other dd on the machine is
+    // none of our business, and must never be signalled or killed.
+    QString copy;
+    for (const QString &id : listedCopies(OutputList, Settings)) {
+        if (isOwnCopy(id)) {
+            copy = id;
+            break;
+        }
+    }
+    const bool running = !copy.isEmpty();
+    showAbortButton(running);
 
-    if (listing.running && DDProcessID.isEmpty()) {
-        DDProcessID = listing.processId;
-        startPrivilegedOneShot(*ddStatus, Settings.bash, ddSignalCommand(Settings, DDProcessID), SudoPassword);
+    if (running && DDProcessID.isEmpty()) {
+        DDProcessID = copy;
+        // Checked once more right before the signal: the id may be gone.
+        if (isOwnCopy(DDProcessID))
+            startPrivilegedOneShot(*ddStatus, Settings.bash, ddSignalCommand(Settings, DDProcessID), SudoPassword);
         DDSeenRunning = true;
     } else {
         DDProcessID.clear();
     }
     stopProcess(*helperProcess);
     if (processId)
-        *processId = listing.processId;
-    return listing.running;
+        *processId = copy;
+    return running;
 }
 
 void TTheTinbrook::btnAbortClick()
@@ -57,16 +90,69 @@ void TTheTinbrook::AbortTransfer()
     using namespace commands;
     QString copyId;
     if (IsDDRunning(&copyId)) {
-        startPrivilegedOneShot(*ddStatus, Settings.bash, ddKillCommand(Settings, copyId), SudoPassword);
-        if (!ddStatus->waitForFinished(killWaitLimitMs))
-            stopProcess(*ddStatus);
+        if (isOwnCopy(copyId)) {
+            startPrivilegedOneShot(*ddStatus, Settings.bash, ddKillCommand(Settings, copyId), SudoPassword);
+            if (!ddStatus->waitForFinished(killWaitLimitMs))
+                stopProcess(*ddStatus);
+        }
         IsCancelled = true;
     }
     stopProcess(*mainProcess);
-    runPlainCommandLine(*mainProcess, Settings.sync, true);
+    // The component runs sync next; what the copy said is kept first.
+    if (mainProcess->openMode() & QIODevice::ReadOnly)
+        CopyErrorLog += mainProcess->readAllStandardError();
+    runToolInWindow(Settings.sync, syncLimitMs);
     stopProcess(*helperProcess);
     stopProcess(*ddStatus);
     progressBackup->setValue(0);
     progressDD->setValue(0);
     QApplication::processEvents();
+}
+
+void TTheTinbrook::startCopyPipeline(const QString &commandText, const QString &workingDirectory)
+{
+    CopyErrorLog.clear();
+    CopyAwaitingCompletion = true;
+    commands::startPrivilegedPipeline(*mainProcess, Settings.bash, commandText, workingDirectory, SudoPassword);
+}
+
+void TTheTinbrook::progressStep(QProgressBar *bar, qint64 total, const QString &stateText)
+{
+    AnimateActivity(false);
+    mainProcess->setReadChannel(QProcess::StandardError);
+    QByteArray piece = mainProcess->read(pieceSize);
+    CopyErrorLog += piece;
+    keepBounded(CopyErrorLog);
+    const qsizetype zero = piece.indexOf('\0');
+    if (zero >= 0)
+        piece.truncate(zero);
+
+    const auto figures = commands::progressFigures(ReadDDStatistics(piece), total, IsCompressed);
+    if (!figures)
+        return;
+    if (figures->barPosition)
+        bar->setValue(*figures->barPosition);
+    setStatusLine(progressStatusLine(stateText, figures->detail));
+}
+
+QString TTheTinbrook::RateETAText(bool estimate, qint64 secondsLeft, qint64 bytesPerSecond)
+{
+    return commands::rateEtaText(estimate, secondsLeft, bytesPerSecond);
+}
+
+commands::CopyVerdict TTheTinbrook::finishedCopyVerdict(qint64 expectedBytes, bool expectedIsExact,
+                                                       qint64 targetCapacity)
+{
+    if (mainProcess->openMode() & QIODevice::ReadOnly)
+        CopyErrorLog += mainProcess->readAllStandardError();
+    keepBounded(CopyErrorLog);
+    commands::CopyEnd end;
+    end.exitedNormally = mainProcess->error() != QProcess::FailedToStart
+        && mainProcess->exitStatus() == QProcess::NormalExit;
+    end.exitCode = mainProcess->exitCode();
+    end.standardError = CopyErrorLog;
+    end.expectedBytes = expectedBytes;
+    end.expectedIsExact = expectedIsExact;
+    end.targetCapacity = targetCapacity;
+    return commands::judgeCopy(end);
 }

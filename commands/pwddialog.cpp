@@ -89,6 +89,14 @@ void TfmPassword::cbShowPwdChange()
     edPwd->setEchoMode(cbShowPwd->isChecked() ? QLineEdit::Normal : QLineEdit::Password);
 }
 
+void TfmPassword::forgetPassword()
+{
+    // setText (unlike clear) also drops the undo history, which holds every
+    // typed character.
+    edPwd->setText(QString());
+    cbShowPwd->setChecked(false);
+}
+
 void TfmPassword::edPwdKeyUp(int key)
 {
     if (key == Qt::Key_Return || key == Qt::Key_Enter)

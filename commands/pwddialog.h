@@ -30,6 +30,10 @@ public:
 
     void cbShowPwdChange();
 
+    // Empties the field and its undo history, so that the dialog keeps no
+    // copy of a password once the program holds the proven one.
+    void forgetPassword();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

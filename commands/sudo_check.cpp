@@ -21,7 +21,9 @@ void drain(QProcess &process)
 
 QString sudoValidateCommand(const PlatformSettings &settings)
 {
-    return settings.sudoCommand + QStringLiteral(" -kSv");
+    // The same sudo as the signal and kill commands: the table's, never
+    // whichever one the search path finds first.
+    return settings.sudoPath + QStringLiteral(" -kSv");
 }
 
 bool checkSudoPassword(QProcess &process, const PlatformSettings &settings, const QString &password, int limitMs)

@@ -12,7 +12,7 @@ namespace commands {
 // makes sudo wait for a retry that never comes, so it is settled by this.
 constexpr int sudoCheckLimitMs = 6048;
 
-// "sudo -kSv": validate only, ignoring any cached credential, password on stdin.
+// "SUDO -kSv" with the table's sudo path: validate only, ignoring any cached credential, password on stdin.
 QString sudoValidateCommand(const PlatformSettings &settings);
 
 // Runs the check on the given component, feeding the password on standard

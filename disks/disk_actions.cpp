@@ -29,6 +29,37 @@ QString ejectCommand(const PlatformSettings &settings, const QString &devicePath
     return utility(settings) + QStringLiteral(" eject ") + devicePath;
 }
 
+QString diskUtilityFailureText(const QString &diskutilPath, DiskQueryResult::Kind kind)
+{
+    const QString tool = QStringLiteral("The disk utility (") + diskutilPath + QStringLiteral(")");
+    const QString consequence = QStringLiteral(", so no drives can be listed.");
+    switch (kind) {
+    case DiskQueryResult::Kind::TimedOut:
+        return tool + QStringLiteral(" did not answer in time") + consequence;
+    case DiskQueryResult::Kind::Failed:
+        return tool + QStringLiteral(" reported a failure") + consequence;
+    case DiskQueryResult::Kind::NotStarted:
+    case DiskQueryResult::Kind::Answered:
+        break;
+    }
+    return tool + QStringLiteral(" could not be run") + consequence;
+}
+
+QString diskCommandTimeoutText(const PlatformSettings &settings, const QString &verb, int limitMs)
+{
+    return QStringLiteral("The disk utility (") + settings.diskutilCommand + QLatin1Char(' ') + verb
+           + QStringLiteral(") did not finish within ") + QString::number((limitMs + 999) / 1000)
+           + QStringLiteral(" seconds and was stopped.\n\nThe device may be busy or slow; take it out only once "
+                            "nothing uses it.");
+}
+
+QString notPermittedText(const QString &devicePath)
+{
+    return QStringLiteral("Your account is not allowed to change the selected device (") + devicePath
+           + QStringLiteral(").\n\nDesktop users change removable drives through udisks2; install and start it "
+                            "(package udisks2), or ask the machine's administrator.");
+}
+
 bool entriesHoldDevice(const QStringList &entries, const QString &devicePath)
 {
     for (const QString &entry : entries)

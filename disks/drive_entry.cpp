@@ -22,6 +22,19 @@ bool dropsAsVirtual(const QString &line)
         && !line.contains(QLatin1String("Virtual:"));
 }
 
+bool saysRemovable(const QString &line)
+{
+    static const QLatin1String removableKey("Removable Media:");
+    static const QLatin1String ejectableKey("Ejectable:");
+    if (const qsizetype at = line.indexOf(removableKey); at >= 0) {
+        const QString value = line.mid(at + removableKey.size()).trimmed();
+        return value == QLatin1String("Removable") || value == QLatin1String("Yes");
+    }
+    if (const qsizetype at = line.indexOf(ejectableKey); at >= 0)
+        return line.mid(at + ejectableKey.size()).trimmed() == QLatin1String("Yes");
+    return false;
+}
+
 void removeFirst(QString &text, QLatin1String what)
 {
     const qsizetype at = text.indexOf(what, 0, Qt::CaseInsensitive);
@@ -53,6 +66,8 @@ DiskDetails readDiskDetails(const QStringList &infoLines)
     // The first rule that matches a line handles it; the order matters, e.g. a
     // name line mentioning "Virtual" drops the disk and sets no name.
     for (const QString &line : infoLines) {
+        // Read apart from the rules below, so that their order stays as it is.
+        details.saysRemovable |= saysRemovable(line);
         if (line.contains(QLatin1String("Removable Media:"))
             && (line.contains(QLatin1String("No")) || line.contains(QLatin1String("Fixed"))))
             details.drop = true;
@@ -70,6 +85,11 @@ DiskDetails readDiskDetails(const QStringList &infoLines)
             details.name = cleanMediaName(line);
     }
     return details;
+}
+
+bool qualifiesForListing(const DiskDetails &details)
+{
+    return details.saysRemovable && !details.drop;
 }
 
 QString cleanMediaName(const QString &nameLine)

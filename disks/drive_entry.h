@@ -18,7 +18,15 @@ struct DiskDetails {
     QString name;         // cleaned medium name with its leading space, e.g. " SD Card"
     QString readOnlyMark; // " READ ONLY" or empty
     bool drop = false;    // fixed, not ejectable or virtual: not a card to list
+    // The report says outright that the medium can be taken out
+    // ("Removable Media: Removable" or "Yes", or "Ejectable: Yes").
+    bool saysRemovable = false;
 };
+
+// Whether a disk may be listed at all: only a report that says the medium is
+// removable and names nothing that drops it. Silence or an unknown layout
+// never lists a disk.
+bool qualifiesForListing(const DiskDetails &details);
 
 // Device paths of the whole disks in "diskutil list" output, in output order.
 // Disk images and virtual disks are left out; so is every line without "/dev/".

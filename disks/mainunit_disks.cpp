@@ -3,6 +3,7 @@
 
 #include "command_runner.h"
 #include "disk_actions.h"
+#include "disk_query.h"
 #include "drive_entry.h"
 #include "status_line.h"
 
@@ -13,7 +14,8 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
-#include <QThread>
+#include <QScopeGuard>
+#include <QDeadlineTimer>
 
 namespace {
 QStringList entriesOf(const QListWidget *list)
@@ -36,6 +38,15 @@ void paintNow(QWidget *panel)
     QApplication::processEvents();
     QApplication::processEvents();
 }
+
+// Lets the window repaint and answer for a while, instead of sleeping.
+void keepWindowAlive(int forMs)
+{
+    QDeadlineTimer until(forMs);
+    do
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (!until.hasExpired());
+}
 } // namespace
 
 bool TTheTinbrook::mainProcessRunning() const
@@ -45,34 +56,41 @@ bool TTheTinbrook::mainProcessRunning() const
 
 void TTheTinbrook::btnDetectSDCardsClick()
 {
-    if (mainProcessRunning())
+    // The window repaints while the utility answers; an activation that
+    // arrives meanwhile must not start a second listing inside this one.
+    if (mainProcessRunning() || listingNow)
         return;
+    listingNow = true;
+    const auto done = qScopeGuard([this] { listingNow = false; });
+    const auto repaint = [] { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20); };
     lbDrives->clear();
 
-    const std::optional<QString> listing = commands::runAndCollect(Settings.diskutilPath, {QStringLiteral("list")});
-    if (!listing) {
+    const disks::DiskQueryResult listing =
+        disks::runDiskQuery(Settings.diskutilPath, {QStringLiteral("list")}, disks::diskQueryLimitMs, repaint);
+    if (!listing.answered()) {
         // Without the utility an empty list would look like "no card attached".
         UpdateDeviceSelection();
         if (!diskUtilityFailureShown) {
             diskUtilityFailureShown = true;
             Prompts.inform(this, ProductName + QStringLiteral(" - Disk Utility Not Available"),
-                           QStringLiteral("The disk utility (") + Settings.diskutilPath
-                               + QStringLiteral(") could not be run, so no drives can be listed."),
-                           PromptIcon::Error);
+                           disks::diskUtilityFailureText(Settings.diskutilPath, listing.kind), PromptIcon::Error);
         }
         return;
     }
     diskUtilityFailureShown = false;
 
-    Memo1->setPlainText(*listing);
+    Memo1->setPlainText(listing.output);
     lbDrives->addItems(listedDevicePaths(Memo1->toPlainText().split(QLatin1Char('\n'))));
 
     for (int i = lbDrives->count() - 1; i >= 0; --i) {
         const QString devicePath = lbDrives->item(i)->text();
-        Memo1->setPlainText(commands::runAndCollect(Settings.diskutilPath, {QStringLiteral("info"), devicePath})
-                                .value_or(QString()));
+        const disks::DiskQueryResult info = disks::runDiskQuery(
+            Settings.diskutilPath, {QStringLiteral("info"), devicePath}, disks::diskQueryLimitMs, repaint);
+        Memo1->setPlainText(info.output);
         const DiskDetails details = readDiskDetails(Memo1->toPlainText().split(QLatin1Char('\n')));
-        if (details.drop)
+        // Only a report that positively says "removable" lists a disk: a
+        // failed, silent or strange answer must never offer a system disk.
+        if (!info.answered() || !qualifiesForListing(details))
             delete lbDrives->takeItem(i);
         else
             lbDrives->item(i)->setText(driveEntry(devicePath, details));
@@ -123,9 +141,11 @@ void TTheTinbrook::PartitionDiskClick()
 
     setStatusLine(plainStatusLine(StatusWriteNoobs), statusRed());
     paintNow(pnStatus);
-    const bool erased = commands::runPlainCommandLine(*mainProcess, disks::eraseForNoobsCommand(Settings, devicePath), true);
+    const bool erased = runDiskCommand(disks::eraseForNoobsCommand(Settings, devicePath), QStringLiteral("eraseDisk"), devicePath);
     setStatusLine(plainStatusLine(StatusIdle), statusGrey());
 
+    if (!erased && diskCommandReported)
+        return;
     if (!erased) {
         // A failed erase must not read as a prepared card.
         Prompts.inform(this, QStringLiteral("SD-Card Preparation failed"),
@@ -149,8 +169,20 @@ void TTheTinbrook::btnEjectDeviceClick()
 
     setStatusLine(deviceStatusLine(StatusEject, devicePath), statusRed());
     paintNow(pnStatus);
-    commands::runPlainCommandLine(*mainProcess, disks::unmountDiskCommand(Settings, devicePath), true);
-    commands::runPlainCommandLine(*mainProcess, disks::ejectCommand(Settings, devicePath), true);
+    // A command that hung or was not permitted has been reported already;
+    // the wait for the medium to go would only repeat that.
+    if (!runDiskCommand(disks::unmountDiskCommand(Settings, devicePath), QStringLiteral("umountDisk"), devicePath)
+        && diskCommandReported) {
+        setStatusLine(plainStatusLine(StatusIdle), statusGrey());
+        btnDetectSDCardsClick();
+        return;
+    }
+    if (!runDiskCommand(disks::ejectCommand(Settings, devicePath), QStringLiteral("eject"), devicePath)
+        && diskCommandReported) {
+        setStatusLine(plainStatusLine(StatusIdle), statusGrey());
+        btnDetectSDCardsClick();
+        return;
+    }
 
     // Wait for the medium to leave the list, but not for ever.
     QElapsedTimer waited;
@@ -162,7 +194,7 @@ void TTheTinbrook::btnEjectDeviceClick()
         stillListed = disks::entriesHoldDevice(entriesOf(lbDrives), devicePath);
         if (!stillListed || waited.elapsed() >= disks::ejectWaitLimitMs)
             break;
-        QThread::msleep(disks::ejectWaitPauseMs);
+        keepWindowAlive(disks::ejectWaitPauseMs);
     }
 
     setStatusLine(plainStatusLine(StatusIdle), statusGrey());
@@ -172,4 +204,22 @@ void TTheTinbrook::btnEjectDeviceClick()
                        QStringLiteral("The selected device (") + devicePath
                            + QStringLiteral(") could not be ejected.\n\nClose every program that uses it and try again."),
                        PromptIcon::Warning);
+}
+
+bool TTheTinbrook::runDiskCommand(const QString &commandLine, const QString &verb, const QString &devicePath)
+{
+    const commands::PlainRunResult result = commands::runPlainCommandLineResponsive(
+        *mainProcess, commandLine, DiskCommandLimitMs, [] { QApplication::processEvents(QEventLoop::AllEvents, 20); });
+    diskCommandReported = false;
+    if (result == commands::PlainRunResult::TimedOut) {
+        diskCommandReported = true;
+        Prompts.inform(this, ProductName + QStringLiteral(" - Disk Utility Not Responding"),
+                       disks::diskCommandTimeoutText(Settings, verb, DiskCommandLimitMs), PromptIcon::Error);
+    } else if (result == commands::PlainRunResult::Failed && mainProcess->exitStatus() == QProcess::NormalExit
+               && mainProcess->exitCode() == disks::diskutilNotPermittedStatus) {
+        diskCommandReported = true;
+        Prompts.inform(this, ProductName + QStringLiteral(" - Not Permitted"),
+                       disks::notPermittedText(devicePath), PromptIcon::Error);
+    }
+    return result == commands::PlainRunResult::Succeeded;
 }

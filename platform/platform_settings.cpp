@@ -18,7 +18,7 @@ PlatformSettings PlatformSettings::resolvedFor(const QString &executableDir) con
     PlatformSettings s = *this;
     s.executableDir = executableDir;
     for (QString *field : {&s.bash, &s.sudoCommand, &s.sudoPath, &s.dd, &s.ps, &s.grep, &s.kill,
-                           &s.zip, &s.sync, &s.diskutilPath, &s.diskutilCommand})
+                           &s.zip, &s.sync, &s.sevenZip, &s.diskutilPath, &s.diskutilCommand})
         *field = resolve(*field, executableDir);
     return s;
 }

@@ -13,6 +13,8 @@ struct PlatformSettings
     QString sudoPath;        // full path of sudo for the signal and kill commands
     QString dd;
     QString ps;
+    QString psColumns;       // output columns of the process listing; empty: grep for dd
+    QString sevenZip;        // the 7-Zip tool beside the executable
     QString grep;
     QString kill;
     QString zip;

@@ -4,6 +4,7 @@
 #include "reader.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +23,27 @@ bool existsAsNonRegular(const std::string& path)
 {
     struct stat st{};
     return stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
+bool isBlockDevicePath(const std::string& path)
+{
+    struct stat st{};
+    return stat(path.c_str(), &st) == 0 && S_ISBLK(st.st_mode);
+}
+
+// Whether a path names a place in the device folder, however it is spelled
+// (/dev/sdb, /dev/disk/by-id/../sdb, a link to /dev). Nothing is ever created
+// there: a card pulled out must be a missing device, not a new file.
+bool liesUnderDev(const std::string& path)
+{
+    const std::string::size_type slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    char* resolved = realpath(folder.c_str(), nullptr);
+    if (!resolved)
+        return path.rfind("/dev/", 0) == 0;
+    const std::string real(resolved);
+    std::free(resolved);
+    return real == "/dev" || real.rfind("/dev/", 0) == 0;
 }
 
 // 7za writes into the pipe in 64 KiB pieces and stalls whenever the pipe is
@@ -43,7 +65,23 @@ void widenPipe(int fd, std::uint64_t blockSize)
 #endif
 }
 
+std::string parentFolderName(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos || slash == 0)
+        return {};
+    const std::size_t before = path.find_last_of('/', slash - 1);
+    return path.substr(before == std::string::npos ? 0 : before + 1,
+                       slash - (before == std::string::npos ? 0 : before + 1));
+}
+
 } // namespace
+
+bool standsForDevice(const std::string& path)
+{
+    struct stat st{};
+    return parentFolderName(path) == "dev" && lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
 
 bool Endpoint::isRegularFile() const { return type == S_IFREG; }
 bool Endpoint::isBlockDevice() const { return type == S_IFBLK; }
@@ -78,14 +116,34 @@ Endpoint openOutput(const Operands& ops)
         return out;
     }
     out.name = *ops.outputPath;
-    // Only a regular file is emptied on open; a device is written in place.
-    int flags = O_WRONLY | O_CREAT | O_CLOEXEC;
-    if (!ops.seek && !ops.noTruncate && !existsAsNonRegular(out.name))
-        flags |= O_TRUNC;
-    out.fd = open(out.name.c_str(), flags, 0666);
+    const bool simulatedDevice = standsForDevice(out.name);
+    if (isBlockDevicePath(out.name)) {
+        // Exclusive: the kernel refuses a device that is mounted or that
+        // another program holds the same way, instead of writing under it.
+        out.fd = open(out.name.c_str(), O_WRONLY | O_EXCL | O_CLOEXEC);
+        if (out.fd < 0 && errno == EBUSY)
+            failure::exitWith(out.name + ": Device or resource busy (mounted or in use by another program)");
+    } else {
+        // Only a regular file is emptied on open; a device, or a file that
+        // stands for one, is written in place and never created.
+        int flags = O_WRONLY | O_CLOEXEC;
+        if (!liesUnderDev(out.name) && !simulatedDevice)
+            flags |= O_CREAT;
+        if (!simulatedDevice && !ops.seek && !ops.noTruncate && !existsAsNonRegular(out.name))
+            flags |= O_TRUNC;
+        if (simulatedDevice)
+            flags |= O_NOFOLLOW;
+        out.fd = open(out.name.c_str(), flags, 0666);
+    }
     if (out.fd < 0)
         failure::exitOnError(out.name, errno);
     out.type = fileType(out.fd, out.name);
+    if (simulatedDevice) {
+        struct stat st{};
+        if (fstat(out.fd, &st) != 0)
+            failure::exitOnError(out.name, errno);
+        out.capacity = std::uint64_t(st.st_size);
+    }
     return out;
 }
 
@@ -112,6 +170,6 @@ void seekOutputBlocks(const Endpoint& out, const Operands& ops)
     const off_t offset = off_t(*ops.seek * ops.blockSize);
     if (lseek(out.fd, offset, SEEK_CUR) < 0)
         failure::exitOnError(out.name, errno);
-    if (ops.outputPath && !ops.noTruncate && out.isRegularFile() && ftruncate(out.fd, offset) != 0)
+    if (ops.outputPath && !ops.noTruncate && out.isRegularFile() && !out.capacity && ftruncate(out.fd, offset) != 0)
         failure::exitOnError(out.name, errno);
 }

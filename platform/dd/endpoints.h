@@ -2,6 +2,8 @@
 
 #include "operands.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 
@@ -11,10 +13,17 @@ struct Endpoint {
     int fd = -1;
     std::string name;
     mode_t type = 0; // S_IFREG, S_IFBLK, S_IFIFO, ...
+    // A regular file that stands for a device (a simulated card) has a fixed
+    // size: writing past it fails as it would on the device.
+    std::optional<std::uint64_t> capacity;
 
     bool isRegularFile() const;
     bool isBlockDevice() const;
 };
+
+// A regular file in a folder named "dev" stands for a device: a simulated
+// card. It is written in place, never created, cut or grown.
+bool standsForDevice(const std::string& path);
 
 // Each of these ends dd with "dd: <name>: <reason>" when the system refuses.
 Endpoint openInput(const Operands& ops);

@@ -8,12 +8,26 @@
 #include <string>
 #include <vector>
 
-int main(int argc, char** argv)
+namespace {
+
+// The program may signal us as soon as we show in the process list, and the
+// default action of SIGUSR1 would end the copy. So the handler is set before
+// anything else of ours runs: from the pre-initialisation array, ahead of
+// every constructor, in a binary linked statically so that no loading of
+// shared libraries comes first either.
+void reportHandlerFirst(int, char**, char**)
 {
-    // First of all: the program may signal us as soon as we are listed, and
-    // the default action of SIGUSR1 would end the copy.
     statistics::installSignalHandlers();
     statistics::startClock();
+}
+
+[[gnu::section(".preinit_array"), gnu::used]] void (*const installReportHandlerFirst)(int, char**, char**) =
+    reportHandlerFirst;
+
+} // namespace
+
+int main(int argc, char** argv)
+{
     // A reader that goes away (zip, 7za) must show as an error, not a silent end.
     std::signal(SIGPIPE, SIG_IGN);
 

@@ -141,6 +141,10 @@ void installSignalHandlers()
     interrupt.sa_handler = onInterrupt;
     interrupt.sa_mask = reportSignals();
     sigaction(SIGINT, &interrupt, nullptr);
+
+    // A parent may have left them blocked; a report asked for must come.
+    const sigset_t wanted = reportSignals();
+    sigprocmask(SIG_UNBLOCK, &wanted, nullptr);
 }
 
 void holdSignals()

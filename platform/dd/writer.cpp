@@ -38,7 +38,19 @@ void BlockWriter::write(const char* data, std::size_t length)
 
     std::size_t done = 0;
     while (done < length) {
-        const ssize_t n = ::write(out_.fd, data + done, length - done);
+        std::size_t wanted = length - done;
+        if (out_.capacity) {
+            // A simulated device ends where its file ends, like a real one:
+            // a short write up to the end, then no space left.
+            const off_t position = lseek(out_.fd, 0, SEEK_CUR);
+            const std::uint64_t room = position < 0 || std::uint64_t(position) >= *out_.capacity
+                ? 0 : *out_.capacity - std::uint64_t(position);
+            if (room == 0)
+                failure::exitOnError(out_.name, ENOSPC);
+            if (wanted > room)
+                wanted = std::size_t(room);
+        }
+        const ssize_t n = ::write(out_.fd, data + done, wanted);
         if (n < 0) {
             if (errno == EINTR)
                 continue;

@@ -31,10 +31,18 @@ bool isVirtualBus(Bus bus)
     return bus == Bus::DeviceMapper || bus == Bus::Md || bus == Bus::Zram || bus == Bus::OtherVirtual;
 }
 
+// eMMC is soldered to the board: an internal disk, however it is attached.
+bool isSolderedMmc(const SysfsDisk &disk)
+{
+    return disk.bus == Bus::Mmc && disk.cardType == QLatin1String("MMC") && !disk.removableFlag;
+}
+
 QString mediaNameOf(const SysfsDisk &disk)
 {
     switch (disk.bus) {
     case Bus::Mmc:
+        if (isSolderedMmc(disk))
+            return (disk.cardName + QStringLiteral(" eMMC Storage")).trimmed();
         return (disk.cardName + QStringLiteral(" SD Card")).trimmed();
     case Bus::Loop:
         return QStringLiteral("Disk Image");
@@ -73,7 +81,8 @@ DiskDescription describeDisk(const SysfsDisk &disk, bool holdsSystem,
     d.readOnly = disk.readOnly;
     d.holdsSystem = holdsSystem;
     // An SD card in a built-in reader reports removable 0; the bus says otherwise.
-    const bool removableMedium = disk.removableFlag || disk.bus == Bus::Usb || disk.bus == Bus::Mmc;
+    const bool removableMedium = disk.removableFlag || disk.bus == Bus::Usb
+                                 || (disk.bus == Bus::Mmc && !isSolderedMmc(disk));
     d.removable = removableMedium && !holdsSystem && !d.isVirtual && !d.diskImage;
     d.ejectable = (d.removable || d.diskImage) && !holdsSystem;
 
@@ -88,18 +97,56 @@ DiskDescription describeDisk(const SysfsDisk &disk, bool holdsSystem,
     return d;
 }
 
+namespace {
+
+// Multi-device file systems, from the kernel's btrfs list and udev's records
+// of what each block device holds.
+PooledFileSystems pooledFileSystems(const SysRoot &root, const QHash<QString, QHash<QString, QString>> &records)
+{
+    PooledFileSystems pooled;
+    pooled.btrfsMembers = readBtrfsMembers(root);
+    QHash<QString, QStringList> btrfsByUuid;
+    for (auto record = records.cbegin(); record != records.cend(); ++record) {
+        const QString type = record->value(QStringLiteral("ID_FS_TYPE"));
+        if (type == QLatin1String("zfs_member"))
+            pooled.zfsPools[record->value(QStringLiteral("ID_FS_LABEL"))].append(record.key());
+        else if (type == QLatin1String("btrfs") && !record->value(QStringLiteral("ID_FS_UUID")).isEmpty())
+            btrfsByUuid[record->value(QStringLiteral("ID_FS_UUID"))].append(record.key());
+    }
+    for (const QStringList &members : std::as_const(btrfsByUuid))
+        pooled.btrfsMembers.append(members);
+    return pooled;
+}
+
+} // namespace
+
 QList<DiskDescription> describeDisks(const SysRoot &root)
 {
     const QList<SysfsDisk> disks = readSysfsDisks(root);
-    const QSet<QString> system = systemDiskNames(disks, parseMountInfo(SysRoot::readBytes(root.mountInfoPath())),
-                                                 parseSwaps(SysRoot::readBytes(root.swapsPath())));
-    QList<DiskDescription> described;
+    QHash<QString, QHash<QString, QString>> records;
     for (const SysfsDisk &disk : disks) {
-        QHash<QString, QHash<QString, QString>> records;
         records.insert(disk.name, parseUdevRecord(SysRoot::readBytes(root.udevRecordPath(disk.majorMinor))));
         for (const SysfsPartition &part : disk.partitions)
             records.insert(part.name, parseUdevRecord(SysRoot::readBytes(root.udevRecordPath(part.majorMinor))));
-        described.append(describeDisk(disk, system.contains(disk.name), records));
+    }
+
+    const QList<MountEntry> mounts = parseMountInfo(SysRoot::readBytes(root.mountInfoPath()));
+    QSet<QString> system = systemDiskNames(disks, mounts, parseSwaps(SysRoot::readBytes(root.swapsPath())),
+                                           pooledFileSystems(root, records));
+    // No mount table to read: nothing shows where the system lives, so it
+    // may live anywhere (a Raspberry Pi's own card among them).
+    if (mounts.isEmpty()) {
+        for (const SysfsDisk &disk : disks)
+            system.insert(disk.name);
+    }
+
+    QList<DiskDescription> described;
+    for (const SysfsDisk &disk : disks) {
+        QHash<QString, QHash<QString, QString>> own;
+        own.insert(disk.name, records.value(disk.name));
+        for (const SysfsPartition &part : disk.partitions)
+            own.insert(part.name, records.value(part.name));
+        described.append(describeDisk(disk, system.contains(disk.name), own));
     }
     return described;
 }

@@ -40,6 +40,8 @@ public:
         return {};
     }
 
+    bool knows(const QString &blockName) const { return m_wholeDisk.contains(blockName); }
+
     // Adds the whole disk of a block device, and what it is built on.
     void collectWholeDisks(const QString &blockName, QSet<QString> &into) const
     {
@@ -61,13 +63,39 @@ private:
 } // namespace
 
 QSet<QString> systemDiskNames(const QList<SysfsDisk> &disks, const QList<MountEntry> &mounts,
-                              const QList<SwapEntry> &swaps)
+                              const QList<SwapEntry> &swaps, const PooledFileSystems &pooled)
 {
     const BlockIndex index(disks);
     QSet<QString> names;
+    bool everyDisk = false;
+    const auto collectBtrfsMembers = [&](const QString &blockName) {
+        for (const QStringList &members : pooled.btrfsMembers) {
+            if (members.contains(blockName)) {
+                for (const QString &member : members)
+                    index.collectWholeDisks(member, names);
+            }
+        }
+    };
+
     for (const MountEntry &mount : mounts) {
-        if (isSystemMountPoint(mount.mountPoint))
-            index.collectWholeDisks(index.nameOf(mount.majorMinor, mount.source), names);
+        if (isRemovableMediaPlace(mount.mountPoint))
+            continue;
+        if (mount.fsType == QLatin1String("zfs")) {
+            const QStringList members = pooled.zfsPools.value(mount.source.section(QLatin1Char('/'), 0, 0));
+            everyDisk |= members.isEmpty();
+            for (const QString &member : members)
+                index.collectWholeDisks(member, names);
+            continue;
+        }
+        const QString blockName = index.nameOf(mount.majorMinor, mount.source);
+        // A device file nothing in sysfs accounts for: the system may be on any disk.
+        if (!index.knows(blockName) && mount.source.startsWith(QLatin1String("/dev/"))
+            && !mount.fsType.startsWith(QLatin1String("fuse")))
+            everyDisk = true;
+        index.collectWholeDisks(blockName, names);
+        // The mount table names one device of a btrfs file system; all of them hold it.
+        if (mount.fsType == QLatin1String("btrfs"))
+            collectBtrfsMembers(blockName);
     }
     for (const SwapEntry &swap : swaps) {
         if (!swap.isFile) {
@@ -75,6 +103,10 @@ QSet<QString> systemDiskNames(const QList<SysfsDisk> &disks, const QList<MountEn
         } else if (const MountEntry *holder = mountHolding(mounts, swap.path)) {
             index.collectWholeDisks(index.nameOf(holder->majorMinor, holder->source), names);
         }
+    }
+    if (everyDisk) {
+        for (const SysfsDisk &disk : disks)
+            names.insert(disk.name);
     }
     return names;
 }

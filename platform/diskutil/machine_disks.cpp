@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <unistd.h>
+
 namespace {
 
 QString refusalForSystem(const QString &what, const DiskDescription &disk)
@@ -19,7 +21,26 @@ QString refusalForSystem(const QString &what, const DiskDescription &disk)
     return QStringLiteral("%1 of %2 failed: the running system lives on this disk").arg(what, disk.identifier);
 }
 
-const QString noUserInteraction = QStringLiteral("--no-user-interaction");
+// Without udisks2 only root may use the disk tools on a device.
+Outcome lackingRights(const QString &what, const DiskDescription &disk, const QString &detail = {})
+{
+    return Outcome::refusedRights({}, QStringLiteral("%1 of %2 failed: not permitted for this account (%3)")
+                                          .arg(what, disk.identifier,
+                                               detail.isEmpty() ? QStringLiteral("udisks2 is not available, and the "
+                                                                                 "disk tools need root")
+                                                                : detail));
+}
+
+bool mayWrite(const QString &devicePath)
+{
+    return access(QFile::encodeName(devicePath).constData(), R_OK | W_OK) == 0;
+}
+
+QString blockNameOf(const MountEntry &mount)
+{
+    return mount.source.startsWith(QLatin1String("/dev/")) ? QFileInfo(mount.source).canonicalFilePath().mid(5)
+                                                           : QString();
+}
 
 } // namespace
 
@@ -48,13 +69,11 @@ QList<MountEntry> MachineDisks::mountsOn(const QString &name) const
     return disk ? mountsOnDisk(*disk, parseMountInfo(SysRoot::readBytes(m_root.mountInfoPath()))) : QList<MountEntry>();
 }
 
-bool MachineDisks::udisksAnswers()
+bool MachineDisks::udisksKnows(const DiskDescription &disk)
 {
-    if (!m_udisksAnswers) {
-        m_udisksAnswers = ToolRunner::exists(QStringLiteral("udisksctl"))
-                          && ToolRunner::run(QStringLiteral("udisksctl"), {QStringLiteral("status")}, {}, 5000).succeeded();
-    }
-    return *m_udisksAnswers;
+    if (!m_udisksKnows.contains(disk.identifier))
+        m_udisksKnows.insert(disk.identifier, m_udisks.knows(disk.identifier));
+    return m_udisksKnows.value(disk.identifier);
 }
 
 Outcome MachineDisks::unmountDisk(const DiskDescription &disk)
@@ -66,11 +85,15 @@ Outcome MachineDisks::unmountDisk(const DiskDescription &disk)
     QString lastError;
     // Innermost first: later mounts may sit inside earlier ones.
     for (auto mount = mounts.crbegin(); mount != mounts.crend(); ++mount) {
-        if (udisksAnswers()
-            && ToolRunner::run(QStringLiteral("udisksctl"),
-                               {QStringLiteral("unmount"), QStringLiteral("-b"), mount->source, noUserInteraction})
-                   .succeeded())
-            continue;
+        const QString block = blockNameOf(*mount);
+        if (!block.isEmpty() && udisksKnows(disk)) {
+            const UDisksClient::Reply reply = m_udisks.unmount(block);
+            if (reply.done())
+                continue;
+            if (reply.result == UDisksClient::Result::NotAuthorized)
+                return lackingRights(QStringLiteral("Unmount"), disk, QStringLiteral("udisks2: ") + reply.error);
+            lastError = reply.error;
+        }
         const ToolResult unmounted = ToolRunner::run(QStringLiteral("umount"), {mount->mountPoint});
         if (!unmounted.succeeded())
             lastError = unmounted.failureText();
@@ -78,6 +101,8 @@ Outcome MachineDisks::unmountDisk(const DiskDescription &disk)
 
     mounts = mountsOn(disk.identifier);
     if (!mounts.isEmpty()) {
+        if (geteuid() != 0 && !udisksKnows(disk))
+            return lackingRights(QStringLiteral("Unmount"), disk);
         return Outcome::failed({}, QStringLiteral("Unmount of %1 failed: %2 stays mounted (%3)")
                                        .arg(disk.identifier, mounts.first().mountPoint, lastError));
     }
@@ -98,15 +123,22 @@ bool MachineDisks::letKernelGo(const DiskDescription &disk) const
 
 Outcome MachineDisks::powerOff(const DiskDescription &disk)
 {
+    if (udisksKnows(disk)) {
+        const UDisksClient::Reply reply = m_udisks.powerOff(disk.identifier);
+        if (reply.done())
+            return Outcome::done();
+        if (reply.result == UDisksClient::Result::NotAuthorized)
+            return lackingRights(QStringLiteral("Eject"), disk, QStringLiteral("udisks2: ") + reply.error);
+        // Root may still try the tools; anyone else has no other way.
+        if (geteuid() != 0)
+            return Outcome::failed({}, QStringLiteral("udisks2: ") + reply.error);
+    }
+    if (geteuid() != 0)
+        return lackingRights(QStringLiteral("Eject"), disk);
     if (disk.diskImage) {
         const ToolResult detached = ToolRunner::run(QStringLiteral("losetup"), {QStringLiteral("-d"), disk.devicePath});
         return detached.succeeded() ? Outcome::done() : Outcome::failed({}, detached.failureText());
     }
-    if (udisksAnswers()
-        && ToolRunner::run(QStringLiteral("udisksctl"),
-                           {QStringLiteral("power-off"), QStringLiteral("-b"), disk.devicePath, noUserInteraction})
-               .succeeded())
-        return Outcome::done();
     // eject knows CD, SCSI and floppy drives; it fails on SD cards in built-in readers.
     const ToolResult ejected = ToolRunner::run(QStringLiteral("eject"), {disk.devicePath});
     if (ejected.succeeded() || letKernelGo(disk))
@@ -125,6 +157,8 @@ Outcome MachineDisks::eject(const DiskDescription &disk)
     if (!unmounted.ok)
         return unmounted;
     const Outcome poweredOff = powerOff(disk);
+    if (poweredOff.notPermitted)
+        return poweredOff;
     if (!poweredOff.ok)
         return Outcome::failed({}, QStringLiteral("Unable to eject %1: %2").arg(disk.identifier, poweredOff.error));
     return Outcome::done({QStringLiteral("Disk %1 ejected").arg(disk.devicePath)});
@@ -158,7 +192,24 @@ Outcome MachineDisks::eraseFat32Mbr(const DiskDescription &disk, const QString &
     QStringList progress{QStringLiteral("Started erase on %1").arg(disk.identifier), QStringLiteral("Unmounting disk")};
     const Outcome unmounted = unmountDisk(disk);
     if (!unmounted.ok)
-        return Outcome::failed(progress, unmounted.error);
+        return unmounted.notPermitted ? unmounted : Outcome::failed(progress, unmounted.error);
+
+    if (udisksKnows(disk)) {
+        progress << QStringLiteral("Creating the partition map");
+        const UDisksClient::Reply reply = m_udisks.formatFat32Mbr(disk.identifier, *label);
+        if (reply.result == UDisksClient::Result::NotAuthorized)
+            return lackingRights(QStringLiteral("Erase"), disk, QStringLiteral("udisks2: ") + reply.error);
+        if (reply.result == UDisksClient::Result::Failed)
+            return Outcome::failed(progress, QStringLiteral("Error: udisks2 on %1: %2").arg(disk.identifier, reply.error));
+        if (reply.done()) {
+            progress << QStringLiteral("Formatting %1 as MS-DOS (FAT32) with name %2")
+                            .arg(partitionNodePath(disk.identifier, 1), *label)
+                     << QStringLiteral("Finished erase on %1").arg(disk.identifier);
+            return Outcome::done(progress);
+        }
+    }
+    if (!mayWrite(disk.devicePath))
+        return lackingRights(QStringLiteral("Erase"), disk);
 
     Outcome outcome = eraseToFat32(disk.devicePath, disk.identifier, *label, [&](const TablePartition &partition) {
         return waitForPartitionNode(disk, partition.number);

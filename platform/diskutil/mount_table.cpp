@@ -1,5 +1,6 @@
 #include "mount_table.h"
 
+#include <QDir>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -36,7 +37,8 @@ QList<MountEntry> parseMountInfo(const QByteArray &text)
         const qsizetype separator = fields.indexOf(QStringLiteral("-"), 6);
         if (fields.size() < 6 || separator < 0 || separator + 2 >= fields.size())
             continue;
-        mounts.append({fields[2], unescapeOctal(fields[4]), unescapeOctal(fields[separator + 2])});
+        mounts.append({fields[2], unescapeOctal(fields[4]), unescapeOctal(fields[separator + 2]),
+                       unescapeOctal(fields[separator + 1])});
     }
     return mounts;
 }
@@ -67,9 +69,12 @@ const MountEntry *mountHolding(const QList<MountEntry> &mounts, const QString &p
     return best;
 }
 
-bool isSystemMountPoint(const QString &mountPoint)
+bool isRemovableMediaPlace(const QString &mountPoint)
 {
-    static const QStringList exact{QStringLiteral("/"), QStringLiteral("/usr"), QStringLiteral("/var"),
-                                   QStringLiteral("/home"), QStringLiteral("/efi"), QStringLiteral("/boot")};
-    return exact.contains(mountPoint) || mountPoint.startsWith(QLatin1String("/boot/"));
+    const QString clean = QDir::cleanPath(mountPoint);
+    for (const QLatin1String place : {QLatin1String("/media/"), QLatin1String("/run/media/")}) {
+        if (clean.startsWith(place) && clean.size() > place.size())
+            return true;
+    }
+    return false;
 }

@@ -9,7 +9,8 @@ struct MountEntry
 {
     QString majorMinor;   // "8:17"; "0:NN" for file systems without one device (btrfs, tmpfs)
     QString mountPoint;   // with the kernel's octal escapes undone
-    QString source;       // "/dev/sdb1", "/dev/mapper/cryptroot", "tmpfs"
+    QString source;       // "/dev/sdb1", "/dev/mapper/cryptroot", "tmpfs", "rpool/ROOT/debian"
+    QString fsType;       // "ext4", "btrfs", "zfs", "overlay", ...
 };
 
 // One active swap area from /proc/swaps.
@@ -25,6 +26,7 @@ QList<SwapEntry> parseSwaps(const QByteArray &text);
 // The mount whose mount point holds the path (the longest one that does).
 const MountEntry *mountHolding(const QList<MountEntry> &mounts, const QString &path);
 
-// Mount points the running system lives on: "/", "/usr", "/var", "/home",
-// "/efi", "/boot" and anything under "/boot" (EFI and firmware partitions).
-bool isSystemMountPoint(const QString &mountPoint);
+// Where desktops mount removable media for a user: under /media/ and
+// /run/media/. A disk mounted anywhere else (/home/ada, /srv, /run/live/medium)
+// was set up by the machine's owner and counts as part of the system.
+bool isRemovableMediaPlace(const QString &mountPoint);

@@ -12,7 +12,9 @@ int report(const Outcome &outcome, bool quiet, QTextStream &out, QTextStream &er
     }
     if (!outcome.ok)
         err << outcome.error << '\n';
-    return outcome.ok ? 0 : 1;
+    if (outcome.ok)
+        return 0;
+    return outcome.notPermitted ? notPermittedStatus : 1;
 }
 
 } // namespace
@@ -25,6 +27,8 @@ int runRequest(const Request &request, DiskBackend &backend, QTextStream &out, Q
     }
     if (request.verb == Request::Verb::List) {
         out << listingText(backend.disks());
+        for (const QString &note : backend.notes())
+            err << note << '\n';
         return 0;
     }
 

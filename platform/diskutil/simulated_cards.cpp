@@ -10,6 +10,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <sys/stat.h>
+
 CardSettings parseCardSettings(const QByteArray &conf)
 {
     const QHash<QString, QString> values = parseKeyValueLines(conf);
@@ -65,11 +68,48 @@ CardSettings SimulatedCards::settingsOf(const QString &name) const
     return parseCardSettings(SysRoot::readBytes(confPath(name)));
 }
 
+namespace {
+
+bool unfitForADevicePath(const QString &text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c.isSpace() || c.category() == QChar::Other_Control || c.category() == QChar::Other_Format;
+    });
+}
+
+} // namespace
+
+std::optional<QString> cardRefusal(const QString &folder, const QString &name)
+{
+    const QString path = QDir(folder).filePath(QStringLiteral("dev/") + name);
+    if (unfitForADevicePath(path))
+        return QStringLiteral("its path holds a blank or control character");
+    struct stat st{};
+    if (lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return QStringLiteral("it cannot be read");
+    if (S_ISLNK(st.st_mode))
+        return QStringLiteral("it is a link; a card must be a plain file in the folder");
+    if (!S_ISREG(st.st_mode))
+        return QStringLiteral("it is not a plain file");
+    const QString canonicalDev = QFileInfo(QDir(folder).filePath(QStringLiteral("dev"))).canonicalFilePath();
+    if (canonicalDev.isEmpty() || QFileInfo(path).canonicalFilePath() != canonicalDev + QLatin1Char('/') + name)
+        return QStringLiteral("it lies outside the folder");
+    return std::nullopt;
+}
+
 QList<DiskDescription> SimulatedCards::disks()
 {
     QList<DiskDescription> cards;
+    m_notes.clear();
     const QDir devDir(QDir(m_folder).filePath(QStringLiteral("dev")));
-    for (const QFileInfo &file : devDir.entryInfoList(QDir::Files, QDir::Name)) {
+    const QStringList names = devDir.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot,
+                                               QDir::Name);
+    for (const QString &name : names) {
+        if (const std::optional<QString> refusal = cardRefusal(m_folder, name)) {
+            m_notes << QStringLiteral("Left out %1: %2").arg(devDir.filePath(name), *refusal);
+            continue;
+        }
+        const QFileInfo file(devDir.filePath(name));
         DiskDescription card = describeCard(file.fileName(), file.absoluteFilePath(), file.size(),
                                             settingsOf(file.fileName()));
         addCardContent(card);

@@ -4,6 +4,9 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 // Cards simulated by files, for trying the program without touching a real
 // device. A folder holds each card as dev/NAME, a file whose size is the
@@ -39,10 +42,18 @@ public:
     Outcome unmountDisk(const DiskDescription &disk) override;
     Outcome eject(const DiskDescription &disk) override;
     Outcome eraseFat32Mbr(const DiskDescription &disk, const QString &volumeName) override;
+    QStringList notes() const override { return m_notes; }
 
 private:
     QString confPath(const QString &name) const;
     CardSettings settingsOf(const QString &name) const;
 
     QString m_folder;
+    QStringList m_notes;
 };
+
+// Why a file in dev/ cannot be served as a card, or nothing when it can: a
+// card is a regular file, not a link, that lies in the folder itself, and
+// its name holds no blank or control character (the device list ends a
+// device path at its first blank).
+std::optional<QString> cardRefusal(const QString &folder, const QString &name);

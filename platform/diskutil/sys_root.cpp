@@ -18,6 +18,11 @@ QString SysRoot::blockDir() const
     return under(QStringLiteral("sys/block"));
 }
 
+QString SysRoot::btrfsDir() const
+{
+    return under(QStringLiteral("sys/fs/btrfs"));
+}
+
 QString SysRoot::mountInfoPath() const
 {
     return under(QStringLiteral("proc/self/mountinfo"));

@@ -11,6 +11,7 @@ public:
     explicit SysRoot(QString root = QStringLiteral("/"));
 
     QString blockDir() const;          // sys/block
+    QString btrfsDir() const;          // sys/fs/btrfs
     QString mountInfoPath() const;     // proc/self/mountinfo
     QString swapsPath() const;         // proc/swaps
     QString udevRecordPath(const QString &majorMinor) const; // run/udev/data/bMAJ:MIN

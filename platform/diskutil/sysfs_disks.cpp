@@ -94,6 +94,7 @@ QList<SysfsDisk> readSysfsDisks(const SysRoot &root)
         disk.vendor = textIn(dir, QStringLiteral("device/vendor"));
         disk.model = textIn(dir, QStringLiteral("device/model"));
         disk.cardName = textIn(dir, QStringLiteral("device/name"));
+        disk.cardType = textIn(dir, QStringLiteral("device/type"));
         disk.backingFile = textIn(dir, QStringLiteral("loop/backing_file"));
         disk.mapperName = textIn(dir, QStringLiteral("dm/name"));
         disk.slaves = QDir(QDir(dir).filePath(QStringLiteral("slaves")))
@@ -102,4 +103,17 @@ QList<SysfsDisk> readSysfsDisks(const SysRoot &root)
         disks.append(disk);
     }
     return disks;
+}
+
+QList<QStringList> readBtrfsMembers(const SysRoot &root)
+{
+    QList<QStringList> filesystems;
+    const QDir btrfsDir(root.btrfsDir());
+    for (const QString &uuid : btrfsDir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        const QDir devices(btrfsDir.filePath(uuid + QStringLiteral("/devices")));
+        const QStringList members = devices.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+        if (!members.isEmpty())
+            filesystems.append(members);
+    }
+    return filesystems;
 }

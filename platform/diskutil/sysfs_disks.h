@@ -30,6 +30,7 @@ struct SysfsDisk
     QString vendor;        // device/vendor (SCSI, USB)
     QString model;         // device/model (SCSI, USB, NVMe)
     QString cardName;      // device/name (MMC/SD)
+    QString cardType;      // device/type (MMC/SD): "SD" for a card, "MMC" for soldered eMMC
     QString backingFile;   // loop/backing_file
     QString mapperName;    // dm/name
     QStringList slaves;    // block devices a dm or md device is built on
@@ -39,6 +40,10 @@ struct SysfsDisk
 // Whole disks that hold a medium (size above 0), by name. Hidden disks and
 // eMMC boot areas are left out.
 QList<SysfsDisk> readSysfsDisks(const SysRoot &root);
+
+// The members of every btrfs file system the kernel knows, from
+// sys/fs/btrfs/UUID/devices.
+QList<QStringList> readBtrfsMembers(const SysRoot &root);
 
 // Which bus a disk sits on, from its name and its place in the device tree
 // ("/sys/devices/pci0000:00/0000:00:14.0/usb2/2-1/.../block/sdb").

@@ -10,5 +10,7 @@ set(TB_DOWNLOADS_SITE_NAME "RaspberryPi.com")
 set(TB_DOWNLOADS_URL "https://www.raspberrypi.com/software/")
 set(TB_ICON_DESIGNER_NAME "Tinbrook Studio")
 set(TB_ICON_DESIGNER_URL "https://www.quorvane.example/art/")
+# 7-Zip lies beside the program's executable on every platform.
+set(TB_SEVEN_ZIP "@exe/7za")
 # Blowfish key phrase of the branding payload's sealed settings (20 ASCII characters).
 set(TB_PAYLOAD_KEY "TinbrookPayloadKey20")

@@ -6,6 +6,10 @@ set(TB_SUDO_COMMAND "sudo")
 set(TB_SUDO_PATH "/usr/bin/sudo")
 set(TB_DD "@exe/bin/dd")
 set(TB_PS "/bin/ps")
+# The process listing names every process with its whole command line; the
+# program itself picks out its own dd by path and parentage, so a file name
+# with "sudo" in it or a foreign dd cannot confuse it.
+set(TB_PS_COLUMNS "-o pid=,args=")
 set(TB_GREP "/usr/bin/grep")
 set(TB_KILL "/bin/kill")
 set(TB_ZIP "/usr/bin/zip")

@@ -4,6 +4,8 @@ set(TB_SUDO_COMMAND "sudo")
 set(TB_SUDO_PATH "/usr/bin/sudo")
 set(TB_DD "/bin/dd")
 set(TB_PS "/bin/ps")
+# Empty: the listing is filtered with grep for lines naming /bin/dd.
+set(TB_PS_COLUMNS "")
 set(TB_GREP "/usr/bin/grep")
 set(TB_KILL "/bin/kill")
 set(TB_ZIP "/usr/bin/zip")

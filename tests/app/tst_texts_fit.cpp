@@ -1,5 +1,6 @@
 #include "mainunit.h"
 #include "pwddialog.h"
+#include "selectfiledialog.h"
 #include "scripted_prompts.h"
 
 #include <QAbstractButton>
@@ -159,6 +160,9 @@ private slots:
         expectNoProblems(&dialog);
         dialog.cbShowPwd->setChecked(true);
         expectNoProblems(&dialog);
+
+        TfmSelectFile picker(&window);
+        expectNoProblems(&picker);
     }
 
     void brandedWindowAndPasswordDialog()

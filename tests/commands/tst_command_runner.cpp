@@ -49,6 +49,36 @@ private slots:
         QCOMPARE(main.readAllStandardOutput(), QByteArray()); // discarded, never piled up
     }
 
+    // The one-shot that proves the password and signals the copy: the
+    // password and one line feed arrive on standard input, nothing after
+    // them and nothing on the command line; a command still running on the
+    // component is stopped first.
+    void oneShotGetsThePasswordOnItsInputOnly()
+    {
+        QTemporaryDir dir;
+        const QString password = QStringLiteral("pa ss 'with' \"quotes\" $HOME & `x`");
+        QProcess status;
+        status.setWorkingDirectory(dir.path());
+        status.start(bash, {QStringLiteral("-c"), QStringLiteral("echo earlier > earlier-started; exec sleep 300")});
+        QVERIFY(status.waitForStarted());
+        QTRY_VERIFY(QFile::exists(dir.filePath(QStringLiteral("earlier-started"))));
+
+        QVERIFY(startPrivilegedOneShot(status, bash,
+                                       QStringLiteral("IFS= read -r pw; printf '%s' \"$pw\" > got; "
+                                                      "if read -r -t 0; then echo more > extra; fi; "
+                                                      "cat /proc/$$/cmdline > argv; echo out; echo err >&2"),
+                                       password));
+        QVERIFY(status.waitForFinished());
+        auto read = [&](const char *name) {
+            QFile f(dir.filePath(QLatin1String(name)));
+            return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("(missing)");
+        };
+        QCOMPARE(read("got"), password);
+        QCOMPARE(read("extra"), QStringLiteral("(missing)"));
+        QVERIFY(!read("argv").contains(QStringLiteral("pa ss")));
+        QCOMPARE(status.readAll(), QByteArray("out\nerr\n")); // merged
+    }
+
     void plainCommandLine_data()
     {
         QTest::addColumn<QString>("commandLine");

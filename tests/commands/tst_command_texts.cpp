@@ -17,7 +17,7 @@ private slots:
         const PlatformSettings mac = PlatformSettings::forMacOS();
         QTest::addColumn<QString>("composed");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("password check") << commands::sudoValidateCommand(mac) << "sudo -kSv";
+        QTest::newRow("password check") << commands::sudoValidateCommand(mac) << "/usr/bin/sudo -kSv";
         QTest::newRow("erase for NOOBS") << disks::eraseForNoobsCommand(mac, QStringLiteral("/dev/disk2"))
                                          << "diskutil quiet eraseDisk FAT32 \"RASPBERRY\" MBR /dev/disk2";
         QTest::newRow("unmount") << disks::unmountDiskCommand(mac, QStringLiteral("/dev/disk2")) << "diskutil umountDisk /dev/disk2";

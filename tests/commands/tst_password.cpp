@@ -1,3 +1,4 @@
+#include "carried_paths.h"
 #include "mainunit.h"
 #include "pwddialog.h"
 #include "scripted_prompts.h"
@@ -5,24 +6,43 @@
 
 #include <QCheckBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <optional>
 
 namespace {
-bool realSudo = false; // set by -realsudo: we run as the throwaway account
+// Which throwaway account runs us (sudo_test_account.sh), if any: one that
+// may use sudo (-realsudo) or one that may not (-realsudo-norights).
+enum class Account { None, WithSudoRights, WithoutSudoRights };
+Account account = Account::None;
 
-// The throwaway account's password; sudo_test_account.sh sets the same text.
+// The throwaway accounts' password; sudo_test_account.sh sets the same text.
 const QString accountPassword = QStringLiteral("Kn0wn pass & \"quotes\" $HOME `x`");
 
 QString stub(const char *name)
 {
-    return QStringLiteral(TINBROOK_STUBS "/") + QLatin1String(name);
+    return carriedPath("TINBROOK_STUBS", QStringLiteral(TINBROOK_STUBS)) + QLatin1Char('/') + QLatin1String(name);
+}
+
+const QString incorrectTitle = QStringLiteral("Tinbrook - Incorrect Sudo Password");
+const QString incorrectText = QStringLiteral(
+    "The SUDO (Admin) password you entered is either incorrect or you do not have SUDO access rights.\n\n"
+    "Tinbrook will close now.");
+const QString missingTitle = QStringLiteral("Tinbrook - Missing Sudo Password");
+const QString missingText = QStringLiteral(
+    "You entered a blank SUDO (Admin) password - Tinbrook requires a SUDO password.\n\nTinbrook will close now.");
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(nothing recorded)");
 }
 
 // Every readable command line and environment of the machine's processes.
@@ -49,10 +69,15 @@ class TestPassword : public QObject
     std::unique_ptr<TfmPassword> dialog;
     std::optional<int> endedWith;
 
-    void makeWindow(const QString &sudoCommand)
+    // With a stand-in, every sudo of the table is the stand-in; without one,
+    // the table's own sudo runs.
+    void makeWindow(const QString &standInSudo = QString())
     {
         PlatformSettings settings = PlatformSettings::host().resolvedFor(QStringLiteral(TINBROOK_EXE_DIR));
-        settings.sudoCommand = sudoCommand;
+        if (!standInSudo.isEmpty()) {
+            settings.sudoCommand = standInSudo;
+            settings.sudoPath = standInSudo;
+        }
         prompts = ScriptedPrompts();
         window = std::make_unique<TTheTinbrook>(settings, prompts);
         dialog = std::make_unique<TfmPassword>(window.get());
@@ -61,11 +86,22 @@ class TestPassword : public QObject
         window->endProgram = [this](int code) { endedWith = code; };
     }
 
+    // Types as a keyboard would; characters beyond ASCII come as text only.
+    static void typeInto(QWidget *field, const QString &text)
+    {
+        for (const QChar c : text) {
+            if (c.unicode() < 128)
+                QTest::keyClick(field, char(c.unicode()));
+            else
+                QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+    }
+
     // Answers the dialog as a user would, once it is up.
     void answerDialog(const QString &password, bool ok)
     {
         QTimer::singleShot(0, dialog.get(), [this, password, ok] {
-            QTest::keyClicks(dialog->edPwd, password);
+            typeInto(dialog->edPwd, password);
             (ok ? dialog->btnOK : dialog->btnCancel)->click();
         });
     }
@@ -118,27 +154,95 @@ private slots:
         QVERIFY(!endedWith);
     }
 
-    // What real sudo cannot be made to do.
+    // Releasing Return in the field is what closes the dialog with OK; the
+    // default button reacts only to the press, so the release is sent alone.
+    void releasingReturnInTheFieldMeansOk_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("accepts");
+        QTest::newRow("Return") << int(Qt::Key_Return) << true;
+        QTest::newRow("Enter on the keypad") << int(Qt::Key_Enter) << true;
+        QTest::newRow("another key") << int(Qt::Key_A) << false;
+    }
+    void releasingReturnInTheFieldMeansOk()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, accepts);
+        makeWindow(stub("sudo-accepts-anything"));
+        dialog->show();
+        QTest::keyClicks(dialog->edPwd, QStringLiteral("secret"));
+        QSignalSpy accepted(dialog.get(), &QDialog::accepted);
+        QSignalSpy rejected(dialog.get(), &QDialog::rejected);
+        QTest::keyRelease(dialog->edPwd, Qt::Key(key));
+        QCOMPARE(accepted.count(), accepts ? 1 : 0);
+        QCOMPARE(rejected.count(), 0);
+        QCOMPARE(dialog->isVisible(), !accepts);
+        QCOMPARE(dialog->edPwd->text(), QStringLiteral("secret"));
+    }
+
+    // The stand-in writes down what reached it: exactly the password and one
+    // line feed, on its standard input, and nowhere else.
+    void passwordReachesSudoOnItsInputOnly_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::newRow("plain") << "secret";
+        QTest::newRow("blanks, quotes and shell characters") << "pa ss 'q' \"d\" $HOME & `x` ; | \\ *";
+        QTest::newRow("beyond ASCII") << QStringLiteral("p\u00e4ssw\u00f6rd \u20ac");
+    }
+    void passwordReachesSudoOnItsInputOnly()
+    {
+        QFETCH(QString, password);
+        QTemporaryDir scratch;
+        QVERIFY(scratch.isValid());
+        const QString record = scratch.filePath(QStringLiteral("fed"));
+        qputenv("TINBROOK_STUB_RECORD", QFile::encodeName(record));
+        const auto forget = qScopeGuard([] { qunsetenv("TINBROOK_STUB_RECORD"); });
+
+        makeWindow(stub("sudo-accepts-anything"));
+        answerDialog(password, true);
+        QVERIFY(window->AskSudoPassword());
+        QCOMPARE(window->SudoPassword, password);
+        QCOMPARE(fileBytes(record), password.toUtf8() + '\n');
+        QVERIFY(prompts.messages.isEmpty());
+        QVERIFY(!endedWith);
+    }
+
+    // What real sudo cannot be made to do here, or only as another account.
     void standInOutcomes_data()
     {
         QTest::addColumn<QString>("sudo");
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("messageTitle");
-        QTest::newRow("no password needed, empty field") << stub("sudo-accepts-anything") << "" << "";
-        QTest::newRow("sudo dies") << stub("sudo-crashes") << "pw" << "Tinbrook - Incorrect Sudo Password";
-        QTest::newRow("sudo hangs past its limit") << stub("sudo-hangs") << "pw" << "Tinbrook - Incorrect Sudo Password";
+        QTest::addColumn<QString>("messageText");
+        QTest::addColumn<int>("sudoExitCode"); // -1: sudo had to be stopped
+        QTest::newRow("no password needed, empty field") << stub("sudo-accepts-anything") << "" << "" << "" << 0;
+        QTest::newRow("no sudo rights") << stub("sudo-refuses") << "pw" << incorrectTitle << incorrectText << 1;
+        QTest::newRow("no sudo rights, empty field") << stub("sudo-refuses") << "" << missingTitle << missingText << 1;
+        QTest::newRow("sudo dies") << stub("sudo-crashes") << "pw" << incorrectTitle << incorrectText << -1;
+        QTest::newRow("sudo hangs past its limit") << stub("sudo-hangs") << "pw" << incorrectTitle << incorrectText << -1;
     }
     void standInOutcomes()
     {
         QFETCH(QString, sudo);
         QFETCH(QString, password);
         QFETCH(QString, messageTitle);
+        QFETCH(QString, messageText);
+        QFETCH(int, sudoExitCode);
         makeWindow(sudo);
         answerDialog(password, true);
         QVERIFY(!window->AskSudoPassword());
         QCOMPARE(endedWith, std::optional<int>(1));
         QCOMPARE(prompts.titles(), messageTitle.isEmpty() ? QStringList() : QStringList{messageTitle});
+        if (!messageTitle.isEmpty()) {
+            QCOMPARE(prompts.messages.constFirst().text, messageText);
+            QCOMPARE(prompts.messages.constFirst().icon, PromptIcon::Error);
+        }
         QCOMPARE(window->ddStatus->state(), QProcess::NotRunning);
+        if (sudoExitCode >= 0) {
+            // It ended by itself: its status decided, not the time limit.
+            QCOMPARE(window->ddStatus->exitStatus(), QProcess::NormalExit);
+            QCOMPARE(window->ddStatus->exitCode(), sudoExitCode);
+        }
     }
 
     void cancelEndsWithoutAMessage()
@@ -153,9 +257,9 @@ private slots:
     // Real sudo, as an account with a known password.
     void realSudoAcceptsTheRightPassword()
     {
-        if (!realSudo)
+        if (account != Account::WithSudoRights)
             QSKIP("runs as the throwaway sudo account (tst_password_real_sudo)");
-        makeWindow(QStringLiteral("sudo"));
+        makeWindow();
         answerDialog(accountPassword, true);
         QVERIFY(window->AskSudoPassword());
         QCOMPARE(window->SudoPassword, accountPassword);
@@ -167,25 +271,26 @@ private slots:
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("text");
-        QTest::newRow("wrong") << "not the password"
-                               << "Tinbrook - Incorrect Sudo Password"
-                               << "The SUDO (Admin) password you entered is either incorrect or you do not have SUDO "
-                                  "access rights.\n\nTinbrook will close now.";
-        QTest::newRow("empty") << ""
-                               << "Tinbrook - Missing Sudo Password"
-                               << "You entered a blank SUDO (Admin) password - Tinbrook requires a SUDO password.\n\n"
-                                  "Tinbrook will close now.";
+        if (account == Account::WithoutSudoRights) {
+            // sudo says no at once, with a failure status.
+            QTest::newRow("right password, no sudo rights") << accountPassword << incorrectTitle << incorrectText;
+            return;
+        }
+        QTest::newRow("wrong") << "not the password" << incorrectTitle << incorrectText;
+        QTest::newRow("empty") << "" << missingTitle << missingText;
     }
     void realSudoRefusals()
     {
-        if (!realSudo)
-            QSKIP("runs as the throwaway sudo account (tst_password_real_sudo)");
+        if (account == Account::None)
+            QSKIP("runs as a throwaway account (tst_password_real_sudo*)");
         QFETCH(QString, password);
         QFETCH(QString, title);
         QFETCH(QString, text);
-        makeWindow(QStringLiteral("sudo"));
+        makeWindow();
 
-        // While sudo waits, look at every process the machine shows.
+        // While sudo waits for a retry, look at every process the machine
+        // shows: the password must stand in none of them.
+        const bool sudoWaits = account == Account::WithSudoRights;
         bool sawSudo = false;
         bool passwordVisible = false;
         QTimer watcher;
@@ -196,21 +301,23 @@ private slots:
                 passwordVisible |= !password.isEmpty() && t.contains(password.toUtf8());
             }
         });
-        watcher.start();
+        if (sudoWaits)
+            watcher.start();
 
         answerDialog(password, true);
-        QElapsedTimer clock;
-        clock.start();
         QVERIFY(!window->AskSudoPassword());
-        const qint64 took = clock.elapsed();
         QCOMPARE(endedWith, std::optional<int>(1));
         QCOMPARE(prompts.titles(), QStringList{title});
         QCOMPARE(prompts.messages.constFirst().text, text);
         QCOMPARE(prompts.messages.constFirst().icon, PromptIcon::Error);
-        // A refusal is settled by the time limit, not by an error.
-        QVERIFY2(took >= commands::sudoCheckLimitMs - 200, qPrintable(QString::number(took)));
-        QVERIFY(sawSudo);
-        QVERIFY(!passwordVisible);
+        QCOMPARE(window->ddStatus->state(), QProcess::NotRunning);
+        if (sudoWaits) {
+            QVERIFY(sawSudo);
+            QVERIFY(!passwordVisible);
+        } else {
+            QCOMPARE(window->ddStatus->exitStatus(), QProcess::NormalExit);
+            QVERIFY(window->ddStatus->exitCode() != 0);
+        }
     }
 };
 
@@ -219,7 +326,9 @@ int main(int argc, char *argv[])
     QStringList args;
     for (int i = 0; i < argc; ++i) {
         if (qstrcmp(argv[i], "-realsudo") == 0)
-            realSudo = true;
+            account = Account::WithSudoRights;
+        else if (qstrcmp(argv[i], "-realsudo-norights") == 0)
+            account = Account::WithoutSudoRights;
         else
             args << QString::fromLocal8Bit(argv[i]);
     }

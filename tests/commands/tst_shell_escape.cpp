@@ -1,6 +1,7 @@
 #include "shell_escape.h"
 
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 // Escaped names must come back from bash exactly as they went in.
@@ -87,10 +88,12 @@ private slots:
 
     void injectionStaysInert()
     {
-        const QByteArray name = "x; touch /tmp/tinbrook-pwned\n#";
-        QFile::remove(QStringLiteral("/tmp/tinbrook-pwned"));
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString planted = dir.filePath(QStringLiteral("pwned"));
+        const QByteArray name = "x; touch " + QFile::encodeName(planted) + "\n#";
         QCOMPARE(echoedByBash("printf %s " + EscapeShellChars(name)), name);
-        QVERIFY(!QFile::exists(QStringLiteral("/tmp/tinbrook-pwned")));
+        QVERIFY(!QFile::exists(planted));
     }
 };
 

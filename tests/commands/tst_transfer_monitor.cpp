@@ -1,4 +1,5 @@
 #include "command_runner.h"
+#include "copy_processes.h"
 #include "mainunit.h"
 #include "scripted_prompts.h"
 #include "transfer_monitor.h"
@@ -6,31 +7,48 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace commands;
 
-// Finding the running copy in the process list, signalling it, and stopping
-// it, with our real dd running under the real sudo.
+// Finding the running copy, signalling it and stopping it, with our real dd
+// under the real sudo in a pipeline as a restore runs it: a feeder, then dd.
 class TestTransferMonitor : public QObject
 {
     Q_OBJECT
 
     ScriptedPrompts prompts;
     std::unique_ptr<TTheTinbrook> window;
+    std::unique_ptr<QTemporaryDir> scratch;
     PlatformSettings settings = PlatformSettings::host().resolvedFor(QStringLiteral(TINBROOK_EXE_DIR));
+    int feed = -1; // the writing end of the copy's input
 
-    // A copy that runs until it is stopped, started the way restores are.
-    void startEndlessCopy()
+    // "cat FIFO | sudo dd": the copy waits for input until the test closes
+    // the FIFO, and then ends with its final report.
+    void startPipelineCopy()
     {
-        startPrivilegedPipeline(*window->mainProcess, settings.bash,
-                                settings.sudoCommand + QStringLiteral(" -Sk ") + settings.dd
-                                    + QStringLiteral(" bs=4m if=/dev/zero of=/dev/null"),
-                                QDir::tempPath(), window->SudoPassword);
-        QTRY_VERIFY(commands::readDDListing(runShellQuery(*window->helperProcess, settings.bash,
-                                                          ddProcessQueryCommand(settings))).running);
+        const QString fifo = scratch->filePath(QStringLiteral("feed"));
+        QVERIFY(::mkfifo(fifo.toUtf8().constData(), 0600) == 0);
+        feed = ::open(fifo.toUtf8().constData(), O_RDWR | O_CLOEXEC);
+        QVERIFY(feed >= 0);
+        QVERIFY(::write(feed, QByteArray(65536, 'x').constData(), 65536) == 65536);
+        window->startCopyPipeline(QStringLiteral("cat feed | ") + settings.sudoCommand + QStringLiteral(" -Sk ")
+                                      + settings.dd + QStringLiteral(" bs=4m of=/dev/null"),
+                                  scratch->path());
+        QTRY_VERIFY_WITH_TIMEOUT(copytest::ddUnder(pid_t(window->mainProcess->processId()), settings.dd) > 0, 60000);
+    }
+
+    void endFeed()
+    {
+        if (feed >= 0)
+            ::close(feed);
+        feed = -1;
     }
 
     static int reportsIn(const QByteArray &err) { return err.count("bytes transferred"); }
@@ -38,72 +56,47 @@ class TestTransferMonitor : public QObject
 private slots:
     void init()
     {
+        if (geteuid() != 0)
+            QSKIP("needs root: the copy runs under sudo without a password");
         prompts = ScriptedPrompts();
+        scratch = std::make_unique<QTemporaryDir>();
         window = std::make_unique<TTheTinbrook>(settings, prompts);
         window->SudoPassword = QStringLiteral("unused as root");
     }
     void cleanup()
     {
-        QProcess::execute(QStringLiteral("pkill"), {QStringLiteral("-f"), settings.dd + QStringLiteral(" bs=4m if=/dev/zero")});
+        endFeed();
         window.reset();
-    }
-
-    void macosCommandTexts()
-    {
-        const PlatformSettings mac = PlatformSettings::forMacOS();
-        QCOMPARE(ddProcessQueryCommand(mac), QStringLiteral("/bin/ps -ax | /usr/bin/grep [/]bin/dd | /usr/bin/grep -v 'sudo'"));
-        QCOMPARE(ddSignalCommand(mac, QStringLiteral("4242")), QStringLiteral("/usr/bin/sudo -Sk /bin/kill -INFO 4242"));
-        QCOMPARE(ddKillCommand(mac, QStringLiteral("4242")), QStringLiteral("/usr/bin/sudo -Sk /bin/kill -9 4242"));
-        QCOMPARE(ddSignalCommand(PlatformSettings::forLinux(), QStringLiteral("7")), QStringLiteral("/usr/bin/sudo -Sk /bin/kill -USR1 7"));
-    }
-
-    void listings_data()
-    {
-        QTest::addColumn<QStringList>("lines");
-        QTest::addColumn<bool>("running");
-        QTest::addColumn<QString>("processId");
-        QTest::newRow("empty") << QStringList() << false << "";
-        QTest::newRow("blank lines") << QStringList{"", "  \t"} << false << "";
-        QTest::newRow("one copy") << QStringList{" 4242 ??  R  0:01.02 /bin/dd bs=4m of=/dev/rdisk2 conv=sync", ""} << true << "4242";
-        QTest::newRow("two copies: the first") << QStringList{"  311 s000 R /bin/dd bs=4m", "  312 s000 R /bin/dd bs=4m"} << true << "311";
-        QTest::newRow("other text") << QStringList{"ps: warning"} << false << "";
-    }
-    void listings()
-    {
-        QFETCH(QStringList, lines);
-        QFETCH(bool, running);
-        QFETCH(QString, processId);
-        const DDListing listing = readDDListing(lines);
-        QCOMPARE(listing.running, running);
-        QCOMPARE(listing.processId, processId);
+        scratch.reset();
     }
 
     void signalGoesOutOnEverySecondQuery()
     {
-        if (geteuid() != 0)
-            QSKIP("needs root: the copy runs under sudo");
-        startEndlessCopy();
+        startPipelineCopy();
         QString id;
         QVERIFY(window->IsDDRunning(&id));
         QCOMPARE(window->DDProcessID, id);
         QVERIFY(window->DDSeenRunning);
         QVERIFY(!window->btnAbort->isHidden());
+        QTRY_COMPARE_WITH_TIMEOUT(window->ddStatus->state(), QProcess::NotRunning, 60000);
         QVERIFY(window->IsDDRunning());
         QVERIFY(window->DDProcessID.isEmpty());
         QVERIFY(window->IsDDRunning());
         QCOMPARE(window->DDProcessID, id);
-        // Two signals, two reports on the pipeline's standard error.
-        QByteArray err;
-        QTRY_COMPARE((err += window->mainProcess->readAllStandardError(), reportsIn(err)), 2);
-        QTest::qWait(500);
-        QCOMPARE(reportsIn(err + window->mainProcess->readAllStandardError()), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(window->ddStatus->state(), QProcess::NotRunning, 60000);
+
+        // Two signals, two reports; the end of the copy adds the final one.
+        endFeed();
+        QVERIFY(window->mainProcess->waitForFinished(60000));
+        const QByteArray err = window->mainProcess->readAllStandardError();
+        QCOMPARE(reportsIn(err), 3);
+        QVERIFY(err.trimmed().endsWith("bytes/sec)"));
     }
 
-    void abortStopsTheCopy()
+    void abortKillsTheCopyAndTheWholePipeline()
     {
-        if (geteuid() != 0)
-            QSKIP("needs root: the copy runs under sudo");
-        startEndlessCopy();
+        startPipelineCopy();
+        const QList<pid_t> pipeline = copytest::descendantsOf(pid_t(window->mainProcess->processId()));
         window->progressDD->setValue(40);
         window->btnAbort->show();
         window->btnAbort->click();
@@ -112,20 +105,37 @@ private slots:
         QCOMPARE(window->ddStatus->state(), QProcess::NotRunning);
         QCOMPARE(window->helperProcess->state(), QProcess::NotRunning);
         QCOMPARE(window->progressDD->value(), 0);
-        QTRY_VERIFY(!window->IsDDRunning());
+        // The feeder still holds its FIFO open: only a real kill ends dd, and
+        // with dd gone the rest of the pipeline goes too.
+        for (pid_t pid : pipeline)
+            QTRY_VERIFY2_WITH_TIMEOUT(!copytest::isAlive(pid) || QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget().endsWith(QLatin1String("/cat")),
+                                      qPrintable(QStringLiteral("process %1 survived the abort").arg(pid)), 60000);
+        QVERIFY(!window->IsDDRunning());
         QVERIFY(window->btnAbort->isHidden());
     }
 
-    void closingStopsACopyButNothingElse()
+    void closingStopsOurCopyButNoOtherDD()
     {
+        // A dd that the window did not start, blocked on its input.
+        QProcess stranger;
+        stranger.start(settings.dd, {QStringLiteral("bs=4m"), QStringLiteral("of=/dev/null")});
+        QVERIFY(stranger.waitForStarted());
+        auto endStranger = qScopeGuard([&] { stranger.kill(); stranger.waitForFinished(); });
+
+        QVERIFY(!window->IsDDRunning());
+        QVERIFY(!window->IsDDRunning());
         QVERIFY(window->FormCloseQuery());
-        QVERIFY(!window->IsCancelled); // nothing ran, nothing was aborted
-        if (geteuid() != 0)
-            QSKIP("needs root: the copy runs under sudo");
-        startEndlessCopy();
+        QVERIFY(!window->IsCancelled); // nothing of ours ran, nothing was aborted
+
+        startPipelineCopy();
+        const pid_t ours = copytest::ddUnder(pid_t(window->mainProcess->processId()), settings.dd);
         QVERIFY(window->FormCloseQuery());
         QVERIFY(window->IsCancelled);
-        QTRY_VERIFY(!window->IsDDRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(!copytest::isAlive(ours), 60000);
+
+        QCOMPARE(stranger.state(), QProcess::Running);
+        QVERIFY(!stranger.waitForReadyRead(0));
+        QVERIFY(stranger.readAllStandardError().isEmpty());
     }
 };
 

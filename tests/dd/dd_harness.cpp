@@ -8,6 +8,8 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace ddtest {
 namespace {
 
@@ -76,6 +78,32 @@ std::optional<Statistics> readStatistics(const QByteArray& piece)
     if (!read.usable)
         return std::nullopt;
     return Statistics{read.bytesCopied, read.bytesPerSecond};
+}
+
+std::optional<double> reportedSeconds(const QByteArray& report)
+{
+    static const QRegularExpression line(R"(\d+ bytes transferred in (\d+\.\d{6}) secs)");
+    const auto match = line.match(QString::fromLatin1(report));
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1).toDouble();
+}
+
+QString rateDisagreement(const QByteArray& report)
+{
+    const auto stats = readStatistics(report);
+    const auto seconds = reportedSeconds(report);
+    if (!stats || !seconds)
+        return "no report in: " + QString::fromLatin1(report);
+    // The printed seconds are within half a microsecond of the ones dd
+    // divided by; dd never divides by less than a microsecond.
+    const double shortest = std::max(*seconds - 0.5e-6, 1e-6);
+    const double longest = *seconds + 0.5e-6;
+    const double bytes = double(stats->bytes);
+    const double rate = double(stats->bytesPerSecond);
+    if (rate >= bytes / longest - 1 && rate <= bytes / shortest + 1)
+        return {};
+    return QString("rate %1 bytes/sec is not %2 bytes over %3 secs").arg(stats->bytesPerSecond).arg(stats->bytes).arg(*seconds, 0, 'f', 6);
 }
 
 QString recordCounts(const QByteArray& report)

@@ -38,6 +38,14 @@ struct Statistics {
 };
 std::optional<Statistics> readStatistics(const QByteArray& piece);
 
+// The seconds of the first "B bytes transferred in S secs" line.
+std::optional<double> reportedSeconds(const QByteArray& report);
+
+// Whether a report's figures agree: the rate is the bytes over the seconds,
+// where the seconds are rounded to the microsecond as dd prints them.
+// Explains the disagreement when they do not.
+QString rateDisagreement(const QByteArray& report);
+
 // The lines "N+M records in" and "N+M records out" of a report, e.g. "5+1/6+0".
 QString recordCounts(const QByteArray& report);
 

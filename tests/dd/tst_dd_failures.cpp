@@ -122,7 +122,10 @@ void DdFailures::fullTarget()
     QCOMPARE(firstLine(run.err), "dd: " + path("small/out.img") + ": " + reason(ENOSPC));
     const QByteArray report = run.err.mid(run.err.indexOf('\n') + 1);
     QVERIFY2(isWholeReport(report), run.err.constData());
-    QVERIFY(readStatistics(report)->bytes <= 1024 * 1024);
+    // What fitted is reported, no more and no less.
+    const qint64 landed = QFileInfo(path("small/out.img")).size();
+    QVERIFY(landed > 0 && landed <= 1024 * 1024);
+    QCOMPARE(readStatistics(report)->bytes, landed);
 }
 
 void DdFailures::readFailure()

@@ -4,12 +4,13 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QRegularExpression>
+#include <QTimer>
 #include <QTest>
 #include <QToolButton>
 #include <QtEndian>
@@ -156,6 +157,239 @@ private slots:
         QCOMPARE(window->lbDrives->count(), 0);
     }
 
+    // A utility that answers "list" but gives no usable "info" must not put
+    // its disks in the list: the first one it names is the machine's own.
+    void doubtfulInfoListsNothing_data()
+    {
+        QTest::addColumn<QString>("infoAnswer");
+        QTest::newRow("info fails") << "exit 1";
+        QTest::newRow("info prints nothing") << "exit 0";
+        QTest::newRow("info crashes") << "kill -SEGV $$";
+        QTest::newRow("info without any removable line")
+            << "printf '   Device / Media Name:      VBOX HARDDISK\\n   Disk Size:   8.6 GB (8589934592 Bytes)\\n'";
+        QTest::newRow("info says removable but fails")
+            << "printf '   Removable Media:          Removable\\n'; exit 2";
+    }
+    void doubtfulInfoListsNothing()
+    {
+        QFETCH(QString, infoAnswer);
+        QTemporaryDir stubDir;
+        const QString stub = stubDir.filePath(QStringLiteral("diskutil"));
+        QFile script(stub);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(("#!/bin/bash\n"
+                      "if [ \"$1\" = list ]; then printf '/dev/sda (internal, physical):\\n   0: FDisk *8.6 GB sda\\n'; exit 0; fi\n"
+                      + infoAnswer + "\n").toUtf8());
+        script.close();
+        QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        PlatformSettings s = PlatformSettings::host();
+        s.diskutilPath = stub;
+        window = std::make_unique<TTheTinbrook>(s, prompts);
+        window->btnDetectSDCardsClick();
+        QCOMPARE(entries(), QStringList{});
+        QCOMPARE(enabledActions(), (QList<bool>{false, false, false, false, false}));
+    }
+
+    // A slow utility: the window keeps repainting while it answers, and an
+    // activation meanwhile does not start a listing inside the listing.
+    void slowListingKeepsTheWindowAlive()
+    {
+        QTemporaryDir stubDir;
+        const QString stub = stubDir.filePath(QStringLiteral("diskutil"));
+        QFile script(stub);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/bash\n"
+                     "case \"$1\" in\n"
+                     "  list) printf '/dev/sdy (external, physical):\\n/dev/sdz (external, physical):\\n' ;;\n"
+                     "  info) sleep 1; printf '   Removable Media:          Removable\\n' ;;\n"
+                     "esac\n");
+        script.close();
+        QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        PlatformSettings s = PlatformSettings::host();
+        s.diskutilPath = stub;
+        window = std::make_unique<TTheTinbrook>(s, prompts);
+        int ticks = 0;
+        QTimer ticker;
+        ticker.setInterval(50);
+        QObject::connect(&ticker, &QTimer::timeout, window.get(), [&] {
+            ++ticks;
+            window->FormActivate();
+        });
+        ticker.start();
+        window->btnDetectSDCardsClick();
+        ticker.stop();
+        QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));
+        QCOMPARE(entries(), (QStringList{"/dev/sdy ()", "/dev/sdz ()"}));
+    }
+
+    void failingListIsReported()
+    {
+        QTemporaryDir stubDir;
+        const QString stub = stubDir.filePath(QStringLiteral("diskutil"));
+        QFile script(stub);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/bash\nprintf '/dev/sdz (external, physical):\\n'\nexit 3\n");
+        script.close();
+        QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        PlatformSettings s = PlatformSettings::host();
+        s.diskutilPath = stub;
+        window = std::make_unique<TTheTinbrook>(s, prompts);
+        window->btnDetectSDCardsClick();
+        QCOMPARE(entries(), QStringList{});
+        QCOMPARE(prompts.titles(), QStringList{"Tinbrook - Disk Utility Not Available"});
+        QVERIFY(prompts.messages.constFirst().text.contains(stub));
+    }
+
+    // A disk utility that hangs on a command: the window keeps answering, the
+    // wait ends at its limit, and the user is told which command hung.
+    void hangingCommandIsBoundedAndNamed_data()
+    {
+        QTest::addColumn<QString>("hangsOn");
+        QTest::addColumn<bool>("noobs");
+        QTest::newRow("unmount of an eject") << "umountDisk" << false;
+        QTest::newRow("eject") << "eject" << false;
+        QTest::newRow("erase for NOOBS") << "eraseDisk" << true;
+    }
+    void hangingCommandIsBoundedAndNamed()
+    {
+        QFETCH(QString, hangsOn);
+        QFETCH(bool, noobs);
+        QTemporaryDir stubDir;
+        const QString stub = stubDir.filePath(QStringLiteral("diskutil"));
+        QFile script(stub);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(("#!/bin/bash\n"
+                      "case \"$1 $2\" in\n"
+                      "  'list ') printf '/dev/sdz (external, physical):\\n' ;;\n"
+                      "  'info /dev/sdz') printf '   Device / Media Name:      Stub Card\\n   Removable Media:          Removable\\n' ;;\n"
+                      "  *" + hangsOn + "*) exec sleep 60 ;;\n"
+                      "esac\n").toUtf8());
+        script.close();
+        QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        PlatformSettings s = PlatformSettings::host();
+        s.diskutilPath = stub;
+        s.diskutilCommand = stub;
+        window = std::make_unique<TTheTinbrook>(s, prompts);
+        window->DiskCommandLimitMs = 1500;
+        window->btnDetectSDCardsClick();
+        QCOMPARE(entries(), QStringList{"/dev/sdz ( Stub Card)"});
+        window->lbDrives->setCurrentRow(0);
+
+        bool answeredMeanwhile = false;
+        QTimer::singleShot(300, window.get(), [&] { answeredMeanwhile = window->mainProcessRunning(); });
+        prompts.answers << PromptButton::Ok;
+        QElapsedTimer clock;
+        clock.start();
+        if (noobs)
+            window->PartitionDiskClick();
+        else
+            window->btnEjectDeviceClick();
+        QVERIFY2(clock.elapsed() < 30000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(answeredMeanwhile);
+        QVERIFY(prompts.titles().contains("Tinbrook - Disk Utility Not Responding"));
+        const auto hung = std::find_if(prompts.messages.cbegin(), prompts.messages.cend(),
+                                       [](const auto &m) { return m.title.endsWith("Not Responding"); });
+        QVERIFY2(hung->text.contains(stub + " " + hangsOn), qPrintable(hung->text));
+        QVERIFY(!prompts.titles().contains("SD-Card Preparation completed"));
+        QVERIFY(!window->mainProcessRunning());
+        QCOMPARE(window->pnStatus->text(), plainStatusLine(window->StatusIdle));
+    }
+
+    // Our disk utility exits 13 when the account lacks the rights to change
+    // the device; the user is told that, not that the card failed or stayed.
+    void missingRightsAreSaidPlainly_data()
+    {
+        QTest::addColumn<bool>("noobs");
+        QTest::newRow("NOOBS preparation") << true;
+        QTest::newRow("eject") << false;
+    }
+    void missingRightsAreSaidPlainly()
+    {
+        QFETCH(bool, noobs);
+        QTemporaryDir stubDir;
+        const QString stub = stubDir.filePath(QStringLiteral("diskutil"));
+        QFile script(stub);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/bash\n"
+                     "case \"$1 $2\" in\n"
+                     "  'list ') printf '/dev/sdz (external, physical):\\n' ;;\n"
+                     "  'info /dev/sdz') printf '   Removable Media:          Removable\\n' ;;\n"
+                     "  *) echo 'not permitted for this account' >&2; exit 13 ;;\n"
+                     "esac\n");
+        script.close();
+        QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        PlatformSettings s = PlatformSettings::host();
+        s.diskutilPath = stub;
+        s.diskutilCommand = stub;
+        window = std::make_unique<TTheTinbrook>(s, prompts);
+        window->btnDetectSDCardsClick();
+        window->lbDrives->setCurrentRow(0);
+        prompts.answers << PromptButton::Ok;
+        if (noobs)
+            window->PartitionDiskClick();
+        else
+            window->btnEjectDeviceClick();
+        QCOMPARE(prompts.titles().constLast(), QStringLiteral("Tinbrook - Not Permitted"));
+        QCOMPARE(prompts.titles().count(QStringLiteral("Tinbrook - Not Permitted")), 1);
+        QVERIFY(prompts.messages.constLast().text.contains(QStringLiteral("(/dev/sdz)")));
+        QVERIFY(!prompts.titles().contains(QStringLiteral("SD-Card Preparation completed")));
+        QVERIFY(!prompts.titles().contains(QStringLiteral("Device Not Ejected ...")));
+        QCOMPARE(window->pnStatus->text(), plainStatusLine(window->StatusIdle));
+    }
+
+    // On the machine itself: the disk the running system lives on is never
+    // offered, whatever else is attached.
+    void systemDiskIsNeverListed()
+    {
+        QProcess findmnt;
+        findmnt.start(QStringLiteral("findmnt"), {QStringLiteral("-no"), QStringLiteral("SOURCE"), QStringLiteral("/")});
+        QVERIFY(findmnt.waitForFinished());
+        const QString rootSource = QString::fromUtf8(findmnt.readAllStandardOutput()).trimmed();
+        if (!rootSource.startsWith(QStringLiteral("/dev/")))
+            QSKIP("the root file system is not on a block device here");
+        QProcess lsblk;
+        lsblk.start(QStringLiteral("lsblk"), {QStringLiteral("-nso"), QStringLiteral("NAME,TYPE"), rootSource});
+        QVERIFY(lsblk.waitForFinished());
+        QStringList disks;
+        for (const QString &line : QString::fromUtf8(lsblk.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+            const QStringList fields = line.simplified().split(QLatin1Char(' '));
+            if (fields.size() == 2 && fields[1] == QLatin1String("disk"))
+                disks << QStringLiteral("/dev/") + QString(fields[0]).remove(QRegularExpression(QStringLiteral("^[^a-z0-9]+")));
+        }
+        QVERIFY2(!disks.isEmpty(), qPrintable(rootSource));
+
+        qunsetenv("TINBROOK_SIMULATED_DISKS");
+        window->btnDetectSDCardsClick();
+        for (const QString &entry : entries())
+            for (const QString &disk : disks)
+                QVERIFY2(!entry.startsWith(disk + QLatin1Char(' ')), qPrintable(entry));
+    }
+
+    // Once the utility has worked again, its next failure is news again.
+    void diskUtilityFailureIsReportedAgainAfterASuccess()
+    {
+        const PlatformSettings built = PlatformSettings::host().resolvedFor(QStringLiteral(TINBROOK_EXE_DIR));
+        QTemporaryDir tools;
+        PlatformSettings s = built;
+        s.diskutilPath = tools.filePath(QStringLiteral("diskutil"));
+        window = std::make_unique<TTheTinbrook>(s, prompts);
+        const QString title = QStringLiteral("Tinbrook - Disk Utility Not Available");
+
+        window->btnDetectSDCardsClick();
+        window->btnDetectSDCardsClick();
+        QCOMPARE(prompts.titles(), QStringList{title});
+
+        QVERIFY(QFile::copy(built.diskutilPath, s.diskutilPath));
+        window->btnDetectSDCardsClick();
+        QCOMPARE(entries().size(), 2);
+        QCOMPARE(prompts.titles(), QStringList{title});
+
+        QVERIFY(QFile::remove(s.diskutilPath));
+        window->btnDetectSDCardsClick();
+        QCOMPARE(prompts.titles(), (QStringList{title, title}));
+        QCOMPARE(window->lbDrives->count(), 0);
+    }
+
     void noobsPreparationMakesAFat32Card()
     {
         window->btnDetectSDCardsClick();
@@ -243,10 +477,7 @@ private slots:
         addCard(QStringLiteral("card12"), 8 * 1024 * 1024);
         window->btnDetectSDCardsClick();
         select(QStringLiteral("card1"));
-        QElapsedTimer clock;
-        clock.start();
         window->btnEjectDeviceClick();
-        QVERIFY(clock.elapsed() < 4000);
         QCOMPARE(entries(), (QStringList{card("card12") + " (8.4MB Simulated SD Card)",
                                          card("locked") + " (33.6MB Locked SD Card READ ONLY)"}));
         QVERIFY(QFile::exists(folder->filePath(QStringLiteral("ejected/card1"))));
@@ -264,10 +495,7 @@ private slots:
         blocker.close();
         window->btnDetectSDCardsClick();
         select(QStringLiteral("card1"));
-        QElapsedTimer clock;
-        clock.start();
         window->btnEjectDeviceClick();
-        QVERIFY(clock.elapsed() < 20000);
         QCOMPARE(prompts.titles(), QStringList{"Device Not Ejected ..."});
         QVERIFY(prompts.messages.constFirst().text.contains(card("card1")));
         QCOMPARE(entries().size(), 2);

@@ -42,6 +42,8 @@ private slots:
     void listFilter();
     void diskDetails_data();
     void diskDetails();
+    void listedOnlyWhenQualified_data();
+    void listedOnlyWhenQualified();
     void mediaName_data();
     void mediaName();
     void readEntry_data();
@@ -238,6 +240,40 @@ void TestDriveEntry::diskDetails()
     const DiskDetails details = readDiskDetails(lines);
     QCOMPARE(details.drop, drop);
     QCOMPARE(driveEntry(device, details), entry);
+}
+
+// A disk is offered only when its report says outright that the medium can
+// be taken out; silence, a cut-off report or an unknown layout never lists it.
+void TestDriveEntry::listedOnlyWhenQualified_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<bool>("listed");
+
+    QTest::newRow("SD reader, old layout, Ejectable: Yes")
+        << recorded("diskutil-info-sdreader-2011-totalsize.txt") << true;
+    QTest::newRow("USB stick, Removable") << recorded("diskutil-info-usbstick-removable-1013-partial.txt") << true;
+    QTest::newRow("card in built-in reader") << handMade("info-sdcard-builtin-reader.txt") << true;
+    QTest::newRow("locked card") << handMade("info-sdcard-locked-readonly.txt") << true;
+    QTest::newRow("USB stick reporting Fixed") << recorded("diskutil-info-usbstick-fixed-1012.txt") << false;
+    QTest::newRow("Ejectable: No") << handMade("info-internal-hdd-ejectable-no.txt") << false;
+    QTest::newRow("virtual device name") << handMade("info-virtual-usb-in-vm.txt") << false;
+    QTest::newRow("internal SSD cut off before Removable Media")
+        << recorded("diskutil-info-internal-ssd-pcie-1012-stderr-partial.txt") << false;
+    QTest::newRow("nothing printed") << QStringList{} << false;
+    QTest::newRow("only a size and a name")
+        << QStringList{"   Device / Media Name:      VBOX HARDDISK", "   Disk Size:   8.6 GB (8589934592 Bytes)"}
+        << false;
+    QTest::newRow("Removable Media with an unknown value")
+        << QStringList{"   Removable Media:          Maybe"} << false;
+    QTest::newRow("Ejectable: Yes but Removable Media: Fixed")
+        << QStringList{"   Removable Media:          Fixed", "   Ejectable:                Yes"} << false;
+}
+
+void TestDriveEntry::listedOnlyWhenQualified()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(bool, listed);
+    QCOMPARE(qualifiesForListing(readDiskDetails(lines)), listed);
 }
 
 void TestDriveEntry::mediaName_data()

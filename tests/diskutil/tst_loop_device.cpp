@@ -6,6 +6,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <memory>
 #include <QtTest>
 
 #include <unistd.h>
@@ -60,19 +62,23 @@ private:
     QString m_loop;
     QString m_partition;
     QString m_mountPoint;
+    // Desktops mount removable media under /media; a disk mounted elsewhere
+    // belongs to the system and is refused.
+    std::unique_ptr<QTemporaryDir> m_mediaDir;
 
     // One ext2 partition over the whole device, mounted.
-    void mountAPartition()
+    void mountAPartition(const QString &where = QString())
     {
+        const QString mountPoint = where.isEmpty() ? m_mountPoint : where;
         QVERIFY(runTool("sfdisk", {"--quiet", m_loop}, "label: dos\n,,83\n").status == 0);
         runTool("partx", {"-u", m_loop}); // for kernels that leave reading the MBR to user space
         for (int i = 0; i < 50 && !QFile::exists(m_partition); ++i)
             QThread::msleep(100);
         QVERIFY(runTool("mkfs.ext2", {"-q", "-F", m_partition}).status == 0);
-        const Run mounted = runTool("mount", {m_partition, m_mountPoint});
+        const Run mounted = runTool("mount", {m_partition, mountPoint});
         if (mounted.status != 0)
             QSKIP(qPrintable("cannot mount here: " + mounted.err));
-        QVERIFY(isMounted(m_mountPoint));
+        QVERIFY(isMounted(mountPoint));
     }
 
 private slots:
@@ -94,7 +100,10 @@ private slots:
             QSKIP(qPrintable("no loop device here: " + attached.err));
         m_loop = attached.out.trimmed();
         m_partition = m_loop + "p1";
-        m_mountPoint = m_scratch.filePath("mnt");
+        QDir().mkpath("/media");
+        m_mediaDir = std::make_unique<QTemporaryDir>("/media/tinbrook-test-XXXXXX");
+        QVERIFY(m_mediaDir->isValid());
+        m_mountPoint = m_mediaDir->filePath("CARD");
         QDir().mkpath(m_mountPoint);
     }
 
@@ -102,8 +111,10 @@ private slots:
     {
         if (m_loop.isEmpty())
             return;
-        if (isMounted(m_mountPoint))
-            runTool("umount", {m_mountPoint});
+        for (const QString &mountPoint : {m_mountPoint, m_scratch.filePath("elsewhere")}) {
+            if (isMounted(mountPoint))
+                runTool("umount", {mountPoint});
+        }
         if (QFile::exists("/sys/block/" + QFileInfo(m_loop).fileName() + "/loop/backing_file"))
             runTool("losetup", {"-d", m_loop});
     }
@@ -117,6 +128,22 @@ private slots:
                  qPrintable(info.out));
         QVERIFY(lines.contains("   Removable Media:          Fixed"));
         QVERIFY(diskutil({"list"}).out.contains(m_loop + " (disk image):\n"));
+    }
+
+    void diskMountedOutsideMediaFoldersIsRefused()
+    {
+        const QString elsewhere = m_scratch.filePath("elsewhere");
+        QDir().mkpath(elsewhere);
+        mountAPartition(elsewhere);
+        for (const QStringList &command : {QStringList{"unmountDisk", m_loop}, QStringList{"eject", m_loop},
+                                           QStringList{"eraseDisk", "FAT32", "RASPBERRY", "MBR", m_loop}}) {
+            const Run refused = diskutil(command);
+            QVERIFY2(refused.status != 0, qPrintable(command.first()));
+            QVERIFY2(refused.err.contains("running system"), qPrintable(refused.err));
+            QVERIFY(isMounted(elsewhere));
+        }
+        QVERIFY(diskutil({"info", m_loop}).out.contains("   Ejectable:                No"));
+        QCOMPARE(runTool("umount", {elsewhere}).status, 0);
     }
 
     void unmountDiskUnmountsItsPartition()

@@ -65,7 +65,8 @@ void addDisk(const QString &root, const QString &devicePlace, const QString &nam
 // A machine whose root file system is on a USB disk, with a write-protected
 // card in a USB reader and an SD card in a built-in reader, under names no
 // real device has: should a refusal fail, nothing real can be touched.
-void writeMachineWithUsbRoot(const QString &root)
+void writeMachineWithUsbRoot(const QString &root,
+                             const QByteArray &mountinfo = "28 1 240:1 / / rw,relatime shared:1 - ext4 /dev/tbroot1 rw\n")
 {
     const QString usb = "pci0000:00/0000:00:14.0/usb1/";
     addDisk(root, usb + "1-1/1-1:1.0/host0/target0:0:0/0:0:0:0", "tbroot",
@@ -77,7 +78,7 @@ void writeMachineWithUsbRoot(const QString &root)
     const QString mmc = "pci0000:00/0000:00:1c.0/0000:02:00.0/rtsx_pci_sdmmc.0/mmc_host/mmc0/mmc0:aaaa";
     addDisk(root, mmc, "tbsd", {{"size", "1000000\n"}, {"removable", "0\n"}, {"dev", "241:0\n"}});
     writeFile(root + "/sys/devices/" + mmc + "/driver/unbind", "");
-    writeFile(root + "/proc/self/mountinfo", "28 1 240:1 / / rw,relatime shared:1 - ext4 /dev/tbroot1 rw\n");
+    writeFile(root + "/proc/self/mountinfo", mountinfo);
 }
 
 } // namespace
@@ -209,9 +210,20 @@ private slots:
         QTest::newRow("swap file lives on the disk of its mount")
             << "28 1 8:1 / / rw - ext4 /dev/sda1 rw\n29 28 8:17 / /data rw - ext4 /dev/sdb1 rw\n"
             << noSwaps + "/data/swap\\040file file 1048572 0 -2\n" << QStringList{"sda", "sdb"};
-        QTest::newRow("a stick mounted for the user is not the system")
+        QTest::newRow("sticks mounted for the user are not the system")
             << "412 30 8:17 / /media/ada/STICK rw - vfat /dev/sdb1 rw\n"
-               "413 30 8:18 / /home-not-really rw - vfat /dev/sdb2 rw\n" << noSwaps << QStringList{};
+               "413 30 8:18 / /run/media/ada/home rw - vfat /dev/sdb2 rw\n" << noSwaps << QStringList{};
+        QTest::newRow("a disk mounted anywhere else is")
+            << "413 30 8:18 / /home-not-really rw - vfat /dev/sdb2 rw\n" << noSwaps << QStringList{"sdb"};
+        QTest::newRow("a system device that sysfs does not show: every disk")
+            << "28 1 259:7 / / rw - ext4 /dev/nvme9n1p2 rw\n" << noSwaps << QStringList{"md0", "sda", "sdb"};
+        QTest::newRow("mounts without a device file are no doubt")
+            << "22 28 0:21 / /proc rw - proc proc rw\n24 28 0:5 / /dev rw - devtmpfs udev rw\n"
+               "90 30 0:50 / /run/user/1000/gvfs rw - fuse.gvfsd-fuse gvfsd-fuse rw\n"
+               "91 30 0:51 / /tmp/.mount_app rw - fuse.app /dev/fuse rw\n" << noSwaps << QStringList{};
+        QTest::newRow("a look-alike of the media folder is not it")
+            << "413 30 8:18 / /media-backup/x rw - vfat /dev/sdb2 rw\n"
+               "414 30 8:2 / /media/../srv rw - vfat /dev/sda2 rw\n" << noSwaps << QStringList{"sda", "sdb"};
     }
     void systemDisksAreFound()
     {
@@ -225,23 +237,111 @@ private slots:
         QCOMPARE(found, expected);
     }
 
+    // Recorded desktop layouts (tests/fixtures/sysfs/desktop-layouts): one
+    // machine, each layout its own mount table. Every disk is classified as
+    // the system, a fixed disk, or a removable one that may be listed.
+    void layoutsClassifyEachDisk_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<QStringList>("system");
+        QTest::addColumn<QStringList>("removable");
+        // Not named: fixed disks that hold nothing of the system (the NVMe
+        // disk, the USB SSDs set as fixed by nothing, the eMMC).
+        const QStringList usb{"sda", "sdb", "sdc", "sdd", "sde", "sdf", "sdg"};
+        const auto without = [&](QStringList names, const QStringList &gone) {
+            for (const QString &name : gone)
+                names.removeAll(name);
+            return names + QStringList{"mmcblk0"};
+        };
+        QTest::newRow("live session booted from a USB stick")
+            << "live-usb" << QStringList{"sda"} << without(usb, {"sda"});
+        QTest::newRow("ZFS root pool on a USB disk")
+            << "zfs-root" << QStringList{"nvme0n1", "sdb"} << without(usb, {"sdb"});
+        QTest::newRow("ZFS root pool whose members are unknown")
+            << "zfs-root-pool-unknown"
+            << QStringList{"dm-0", "dm-1", "mmcblk0", "mmcblk1", "nvme0n1", "sda", "sdb", "sdc", "sdd", "sde", "sdf", "sdg"}
+            << QStringList{};
+        QTest::newRow("btrfs root spanning NVMe and a USB disk")
+            << "btrfs-two-disks" << QStringList{"nvme0n1", "sdc"} << without(usb, {"sdc"});
+        QTest::newRow("USB disks at /home/ada and /srv")
+            << "home-and-srv" << QStringList{"nvme0n1", "sdc", "sdd", "sde"} << without(usb, {"sdc", "sdd", "sde"});
+        QTest::newRow("LVM inside LUKS on a USB disk")
+            << "lvm-on-luks-usb" << QStringList{"dm-0", "dm-1", "sdg"} << without(usb, {"sdg"});
+        const QStringList everything{"dm-0", "dm-1", "mmcblk0", "mmcblk1", "nvme0n1", "sda", "sdb", "sdc", "sdd", "sde", "sdf", "sdg"};
+        QTest::newRow("Raspberry Pi, empty mount table") << "mount-table-empty" << everything << QStringList{};
+        QTest::newRow("Raspberry Pi, unreadable mount table") << "mount-table-unreadable" << everything << QStringList{};
+    }
+    void layoutsClassifyEachDisk()
+    {
+        QFETCH(QString, layout);
+        QFETCH(QStringList, system);
+        QFETCH(QStringList, removable);
+        const QString root = QStringLiteral(TINBROOK_TEST_FIXTURES "/sysfs/desktop-layouts/") + layout;
+        QVERIFY(QFileInfo::exists(root + "/sys/block/sda"));
+        QStringList foundSystem, foundRemovable;
+        for (const DiskDescription &d : describeDisks(SysRoot(root))) {
+            const QStringList info = infoText(d).split(QLatin1Char('\n'));
+            if (d.holdsSystem) {
+                foundSystem << d.identifier;
+                QVERIFY2(info.contains("   Removable Media:          Fixed"), qPrintable(d.identifier));
+                QVERIFY2(info.contains("   Ejectable:                No"), qPrintable(d.identifier));
+            }
+            if (d.removable) {
+                foundRemovable << d.identifier;
+                QVERIFY2(info.contains("   Removable Media:          Removable"), qPrintable(d.identifier));
+            }
+        }
+        foundSystem.sort();
+        foundRemovable.sort();
+        QStringList expectedRemovable = removable;
+        expectedRemovable.sort();
+        QCOMPARE(foundSystem, system);
+        QCOMPARE(foundRemovable, expectedRemovable);
+    }
+
+    void emmcIsAFixedInternalDisk()
+    {
+        const QString root = QStringLiteral(TINBROOK_TEST_FIXTURES "/sysfs/desktop-layouts/live-usb");
+        for (const DiskDescription &d : describeDisks(SysRoot(root))) {
+            if (d.identifier != "mmcblk1")
+                continue;
+            const QStringList info = infoText(d).split(QLatin1Char('\n'));
+            QVERIFY2(info.contains("   Device / Media Name:      DG4032 eMMC Storage"), qPrintable(info.join('\n')));
+            QVERIFY(info.contains("   Removable Media:          Fixed"));
+            QVERIFY(info.contains("   Ejectable:                No"));
+            QVERIFY(info.contains("   Device Location:          Internal"));
+            return;
+        }
+        QFAIL("no mmcblk1 in the layout");
+    }
+
     void commandsRefuseWhatMustNotBeTouched_data()
     {
         QTest::addColumn<QString>("disk");
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("erase of the system disk") << "tbroot" << "erase" << "running system";
-        QTest::newRow("unmount of the system disk") << "tbroot" << "unmount" << "running system";
-        QTest::newRow("eject of the system disk") << "tbroot" << "eject" << "running system";
-        QTest::newRow("erase of a write-protected card") << "tbcard" << "erase" << "write-protected";
+        QTest::addColumn<QByteArray>("mountinfo");
+        const QByteArray usbRoot = "28 1 240:1 / / rw,relatime shared:1 - ext4 /dev/tbroot1 rw\n";
+        QTest::newRow("erase of the system disk") << "tbroot" << "erase" << "running system" << usbRoot;
+        QTest::newRow("unmount of the system disk") << "tbroot" << "unmount" << "running system" << usbRoot;
+        QTest::newRow("eject of the system disk") << "tbroot" << "eject" << "running system" << usbRoot;
+        QTest::newRow("erase of a write-protected card") << "tbcard" << "erase" << "write-protected" << usbRoot;
+        const QByteArray atHome = usbRoot + "70 28 240:1 / /home/ada rw - ext4 /dev/tbroot1 rw\n";
+        const QByteArray atSrv = "28 1 8:1 / / rw - ext4 /dev/sda1 rw\n71 28 240:1 / /srv rw - xfs /dev/tbroot1 rw\n";
+        QTest::newRow("erase of a USB disk at /home/ada") << "tbroot" << "erase" << "running system" << atHome;
+        QTest::newRow("eject of a USB disk at /srv") << "tbroot" << "eject" << "running system" << atSrv;
+        QTest::newRow("unmount of a USB disk at /srv") << "tbroot" << "unmount" << "running system" << atSrv;
+        QTest::newRow("erase of an SD card, no mount table") << "tbsd" << "erase" << "running system" << QByteArray();
+        QTest::newRow("eject of an SD card, no mount table") << "tbsd" << "eject" << "running system" << QByteArray();
     }
     void commandsRefuseWhatMustNotBeTouched()
     {
         QFETCH(QString, disk);
         QFETCH(QString, command);
         QFETCH(QString, reason);
+        QFETCH(QByteArray, mountinfo);
         QTemporaryDir root;
-        writeMachineWithUsbRoot(root.path());
+        writeMachineWithUsbRoot(root.path(), mountinfo);
         MachineDisks machine{SysRoot(root.path())};
         const std::optional<DiskDescription> found = machine.find(disk);
         QVERIFY(found);
@@ -282,6 +382,62 @@ private slots:
         QFile told(root.path() + "/sys/devices/" + file);
         QVERIFY(told.open(QIODevice::ReadOnly));
         QCOMPARE(told.readAll(), written);
+    }
+
+    // udisks2 or eject(1) take the card out, and then the kernel is left
+    // alone. Neither can act on the made-up disks, so stand-ins on the search
+    // path answer for them and write down how they were called.
+    void ejectThroughTheTools_data()
+    {
+        QTest::addColumn<int>("udisksStatus");   // exit status of "udisksctl status"
+        QTest::addColumn<int>("udisksPowerOff"); // of "udisksctl power-off"
+        QTest::addColumn<int>("ejectStatus");
+        QTest::addColumn<QStringList>("calls");
+        QTest::addColumn<QByteArray>("toldTheKernel");
+        const QString powerOff = "udisksctl power-off -b /dev/tbcard --no-user-interaction";
+        QTest::newRow("udisks2 powers the drive off")
+            << 0 << 0 << 0 << QStringList{"udisksctl status", powerOff} << QByteArray();
+        QTest::newRow("no udisks2 service: eject")
+            << 1 << 0 << 0 << QStringList{"udisksctl status", "eject /dev/tbcard"} << QByteArray();
+        QTest::newRow("udisks2 refuses: eject")
+            << 0 << 1 << 0 << QStringList{"udisksctl status", powerOff, "eject /dev/tbcard"} << QByteArray();
+        QTest::newRow("both refuse: the kernel lets go")
+            << 0 << 1 << 1 << QStringList{"udisksctl status", powerOff, "eject /dev/tbcard"} << QByteArray("1");
+    }
+    void ejectThroughTheTools()
+    {
+        QFETCH(int, udisksStatus);
+        QFETCH(int, udisksPowerOff);
+        QFETCH(int, ejectStatus);
+        QFETCH(QStringList, calls);
+        QFETCH(QByteArray, toldTheKernel);
+        QTemporaryDir root;
+        writeMachineWithUsbRoot(root.path());
+        QTemporaryDir tools;
+        const QString log = tools.filePath("calls");
+        const auto standIn = [&](const QString &name, const QString &body) {
+            writeFile(tools.filePath(name), ("#!/bin/bash\necho \"" + name + " $*\" >> '" + log + "'\n" + body).toUtf8());
+            QVERIFY(QFile::setPermissions(tools.filePath(name), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        };
+        standIn("udisksctl", QString("case $1 in status) exit %1 ;; power-off) exit %2 ;; esac\nexit 1\n")
+                                 .arg(udisksStatus).arg(udisksPowerOff));
+        standIn("eject", QString("exit %1\n").arg(ejectStatus));
+        const QByteArray searchPath = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(tools.path()) + ':' + searchPath);
+        const auto restore = qScopeGuard([&] { qputenv("PATH", searchPath); });
+
+        MachineDisks machine{SysRoot(root.path())};
+        const std::optional<DiskDescription> found = machine.find("tbcard");
+        QVERIFY(found);
+        const Outcome outcome = machine.eject(*found);
+        QVERIFY2(outcome.ok, qPrintable(outcome.error));
+        QFile told(log);
+        QVERIFY(told.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(told.readAll()).split('\n', Qt::SkipEmptyParts), calls);
+        // The kernel is told to let the disk go only when both tools failed.
+        QFile deleteFile(root.path() + "/sys/devices/pci0000:00/0000:00:14.0/usb1/1-2/1-2:1.0/host1/target1:0:0/1:0:0:0/delete");
+        QVERIFY(deleteFile.open(QIODevice::ReadOnly));
+        QCOMPARE(deleteFile.readAll(), toldTheKernel);
     }
 
     void mountsOfADiskIncludeEscapedMountPoints()

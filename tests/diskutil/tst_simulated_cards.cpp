@@ -260,6 +260,60 @@ private slots:
         QVERIFY(info.err.contains("Could not find disk"));
     }
 
+    // A card that is a link, or whose name would not survive the device list,
+    // is never served: not listed, not found, never erased.
+    void cardsThatAreNotPlainFilesInTheFolderAreRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("linkTo");   // empty: a plain file of that name
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("link to a document outside") << "card2" << "../outside/thesis.odt" << "link";
+        QTest::newRow("link to a block device") << "blockcard" << "/dev/null" << "link";
+        QTest::newRow("link to a card in the folder") << "alias" << "card1" << "link";
+        QTest::newRow("name with a blank") << "my card" << "" << "blank";
+        QTest::newRow("name with a tab") << "my\tcard" << "" << "blank";
+        QTest::newRow("name with a line feed") << "my\ncard" << "" << "blank";
+    }
+    void cardsThatAreNotPlainFilesInTheFolderAreRefused()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, linkTo);
+        QFETCH(QString, reason);
+        CardFolder folder;
+        folder.addCard("card1");
+        folder.addCard("my");
+        QDir(folder.path()).mkpath("outside");
+        const QString outside = folder.path() + "/outside/thesis.odt";
+        QFile document(outside);
+        QVERIFY(document.open(QIODevice::WriteOnly));
+        QVERIFY(document.resize(cardSize));
+        document.close();
+        if (linkTo.isEmpty())
+            folder.addCard(name);
+        else
+            QVERIFY(QFile::link(linkTo, folder.devicePath(name)));
+        const QByteArray before = fileBytes(outside);
+        const QByteArray firstCardBefore = fileBytes(folder.devicePath("card1"));
+
+        const Run listed = folder.diskutil({"list"});
+        QCOMPARE(listed.status, 0);
+        QVERIFY2(!listed.out.contains(folder.devicePath(name)), qPrintable(listed.out));
+        QVERIFY2(listed.out.contains(folder.devicePath("card1") + " "), qPrintable(listed.out));
+        QVERIFY2(listed.err.contains(reason), qPrintable(listed.err));
+
+        for (const QStringList &command : {QStringList{"info", folder.devicePath(name)},
+                                           QStringList{"eraseDisk", "FAT32", "RASPBERRY", "MBR", folder.devicePath(name)},
+                                           QStringList{"eject", folder.devicePath(name)}}) {
+            const Run refused = folder.diskutil(command);
+            QVERIFY2(refused.status != 0, qPrintable(command.first()));
+            QVERIFY(refused.err.contains("Could not find disk"));
+        }
+        QCOMPARE(fileBytes(outside), before);
+        QCOMPARE(fileBytes(folder.devicePath("card1")), firstCardBefore);
+        QVERIFY(QFileInfo(folder.devicePath("my")).isFile());
+        QVERIFY(!QFileInfo::exists(folder.path() + "/ejected/" + name));
+    }
+
     void unknownVerbIsRefused()
     {
         CardFolder folder;

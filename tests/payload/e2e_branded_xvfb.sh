@@ -8,7 +8,7 @@
 set -u
 bundle=$1
 sample=$2
-account=tinbrook-sudo-test
+account=${TINBROOK_TEST_ACCOUNT:-tinbrook-sudo-test} # as sudo_test_account.sh names it
 password='Kn0wn pass & "quotes" $HOME `x`' # as sudo_test_account.sh sets it
 
 skip() { echo "skipped: $*"; exit 77; }
