@@ -155,7 +155,7 @@ private slots:
         QCOMPARE(bench->prompts.clipboard.size(), 1);
         const QString clip = bench->prompts.clipboard.constFirst();
         QVERIFY(clip.startsWith(QStringLiteral("-c\nsudo -Sk ") + bench->settings.dd + QStringLiteral(" bs=4m if=") + card));
-        QVERIFY(clip.endsWith(QStringLiteral("backup") + extension + QLatin1Char('\n')));
+        QVERIFY(clip.endsWith((filterIndex == 3 ? QStringLiteral("backup.zip -") : QStringLiteral("backup") + extension) + QLatin1Char('\n')));
         QCOMPARE(clip.count(QLatin1Char('\n')), 2);
         QVERIFY(!clip.contains(password));
         verifyIdle();
@@ -210,7 +210,7 @@ private slots:
         static const QRegularExpression rateOnly(QStringLiteral(R"(^      Freezing Pi \(Backup\) \.\.\. \d+\.\d Mb/s$)"));
         const QRegularExpression &expected = timeLeft ? withTime : rateOnly;
         QTRY_VERIFY2_WITH_TIMEOUT(expected.match(window().pnStatus->text()).hasMatch(), qPrintable(window().pnStatus->text()), 60000);
-        QCOMPARE(window().pnStatus->text().endsWith(QStringLiteral(" (Estimate)")), filterIndex != 1);
+        QCOMPARE(window().pnStatus->text().endsWith(QStringLiteral(" (Estimate)")), timeLeft && filterIndex != 1);
         if (timeLeft)
             QVERIFY(window().progressBackup->value() > 3 && window().progressBackup->value() < 100);
         else
@@ -315,7 +315,8 @@ private slots:
         bench->clickBackup(folder + QStringLiteral("/backup"), filterIndex);
         waitForTheEnd();
 
-        QVERIFY2(!lastTitle().contains(QStringLiteral("Frozen!")) && !lastTitle().contains(QStringLiteral("wrapped!")),
+        QVERIFY2(!titles().contains(QStringLiteral("Your Bramblet is Frozen!"))
+                     && !titles().contains(QStringLiteral("Your Bramblet is Frozen and Shrink wrapped!")),
                  qPrintable(titles().join(" / ")));
         const ScriptedPrompts::Shown &last = bench->prompts.messages.constLast();
         QCOMPARE(last.title, QStringLiteral("Your Bramblet could not be Frozen!"));
@@ -352,7 +353,9 @@ private slots:
         QVERIFY(question.text.contains(old));
         QCOMPARE(CardWindowBench::contentOf(old), oldBytes);
         QVERIFY(bench->prompts.clipboard.isEmpty());
-        verifyIdle();
+        QCOMPARE(window().mainProcess->state(), QProcess::NotRunning);
+        QVERIFY(!window().backupTimer->isActive());
+        QVERIFY(window().AnimationImage->isHidden());
 
         // Accepted: the archive holds the new image alone.
         bench->prompts.messages.clear();
