@@ -77,6 +77,13 @@ bool TTheTinbrook::FormCloseQuery()
         AbortTransfer();
     if (backup)
         removeUnfinishedBackup(target);
+    // The program ends with the window: a job stopped here gets no completion
+    // and no message.
+    if (CopyAwaitingCompletion) {
+        CopyAwaitingCompletion = false;
+        timer->setEnabled(false);
+        backupTimer->setEnabled(false);
+    }
     return true;
 }
 

@@ -257,7 +257,8 @@ private slots:
         bench->releaseCopy();
         QTRY_VERIFY_WITH_TIMEOUT(bench->allGone(pipeline), 60000);
         QVERIFY(window().IsCancelled);
-        QCOMPARE(titles(), QStringList{"About Backups and SD-Card Sizes ..."});
+        QVERIFY2(titles() == QStringList{"About Backups and SD-Card Sizes ..."},
+                 qPrintable(titles().join(" / ") + " : " + bench->prompts.messages.constLast().text));
         QVERIFY(QDir(bench->files.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
     }
 
