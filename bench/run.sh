@@ -1,0 +1,337 @@
+#!/bin/bash
+# Tinbrook against what a skilled user would type by hand, in one run, as
+# ratios of times (absolute times drift on a shared machine; ratios much
+# less). Prints one table at the end.
+#
+#   dd      our dd against GNU dd with the same durability, to a file and to
+#           a loop device (root only)
+#   restore the whole restore through the main window (click on Restore to
+#           the closing message) against the best hand-typed pipeline, for
+#           .img, .zip, .gz and .7z of an image made here
+#   backup  the same for the backup formats
+#   watch   CPU the window spends watching a copy (itself, and the process
+#           listings, sudo and kill it starts), as a share of one core
+#   start   launch to the password dialog on screen, under Xvfb; peak memory
+#
+# Usage: bench/run.sh [BUILD_DIR]      (or: ninja -C build bench)
+# Environment:
+#   BENCH_DIR     where the images, archives and cards go (default: the build
+#                 folder; use a real disk, not tmpfs)
+#   BENCH_MIB     image size in MiB (default 512)
+#   BENCH_ROUNDS  runs of each side, interleaved; the median counts (default 3)
+#   BENCH_ONLY    space-separated subset of: dd restore backup watch start
+set -euo pipefail
+
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$top/build}" && pwd)
+exe_dir=$build/Tinbrook.app/Contents/MacOS
+our_dd=$exe_dir/bin/dd
+program=$exe_dir/tinbrook
+window_run=$build/bench/tinbrook_bench_window
+gnu_dd=/usr/bin/dd
+mib=${BENCH_MIB:-512}
+rounds=${BENCH_ROUNDS:-3}
+only=${BENCH_ONLY:-dd restore backup watch start}
+blocks=$((mib / 4))
+bytes=$((blocks * 4 * 1024 * 1024))
+
+needs() { [[ -x $1 ]] || { echo "missing $1: build with 'ninja -C $build bench'" >&2; exit 2; }; }
+needs "$our_dd"
+[[ " $only " == *" restore "* || " $only " == *" watch "* ]] && needs "$window_run"
+[[ " $only " == *" start "* ]] && needs "$program"
+
+work=$(mktemp -d "${BENCH_DIR:-$build}/tinbrook-bench.XXXXXX")
+loop=""
+xvfb=""
+cleanup() {
+    [[ -n $loop ]] && losetup --detach "$loop" 2>/dev/null
+    [[ -n $xvfb ]] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+say() { echo "[bench] $*" >&2; }
+wants() { [[ " $only " == *" $1 "* ]]; }
+now() { date +%s.%N; }
+calc() { awk "BEGIN { printf \"%.3f\", $1 }"; }
+median() { tr ' ' '\n' | grep . | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+# Seconds one command takes, its output discarded.
+seconds() {
+    local start end
+    start=$(now)
+    "$@" >/dev/null 2>&1
+    end=$(now)
+    calc "$end - $start"
+}
+
+# --- the table ------------------------------------------------------------
+rows=()
+# row LABEL OURS REFERENCE RATIO GOAL VERDICT
+row() { rows+=("$(printf '%-44s|%-20s|%-20s|%-7s|%-7s|%s' "$@")"); }
+rate() { calc "$1 / $2 / 1e6"; }  # bytes seconds -> MB/s
+timecell() { printf '%.2f s %5.0f MB/s' "$1" "$(rate "$2" "$1")"; }
+# compare LABEL OURS_S REF_S BYTES: a row with both times, rates and the ratio.
+compare() {
+    local r verdict
+    r=$(calc "$2 / $3")
+    verdict=$(awk -v r="$r" 'BEGIN { print (r <= 1.05) ? "met" : "MISSED" }')
+    row "$1" "$(timecell "$2" "$4")" "$(timecell "$3" "$4")" "$r" "<=1.05" "$verdict"
+}
+
+# Runs the named sides of a comparison in turns, the order turning each
+# round (on a shared disk the first run after a quiet spell is often the
+# slow one). run_side NAME leaves its seconds in $took; collected in
+# times[NAME]. It runs in this shell, so it may keep other figures too.
+declare -A times=()
+interleave() {
+    local round i n=$#
+    local sides=("$@")
+    for ((round = 0; round < rounds; round++)); do
+        for ((i = 0; i < n; i++)); do
+            local name=${sides[(round + i) % n]}
+            run_side "$name"
+            times[$name]+="$took "
+        done
+    done
+}
+med() { median <<<"${times[$1]}"; }
+
+# --- dd -------------------------------------------------------------------
+dd_rows() { # TARGET HOW
+    local target=$1 how=$2
+    run_side() {
+        sync "$target"
+        case $1 in
+        ours) took=$(seconds "$our_dd" if=/dev/zero of="$target" bs=4m count="$blocks" conv=notrunc) ;;
+        gnu) took=$(seconds "$gnu_dd" if=/dev/zero of="$target" bs=4M count="$blocks" oflag=direct conv=notrunc) ;;
+        gnu_fsync) took=$(seconds "$gnu_dd" if=/dev/zero of="$target" bs=4M count="$blocks" oflag=direct conv=notrunc,fsync) ;;
+        esac
+    }
+    times=()
+    # One untimed pass, so that no run pays for allocating the target.
+    "$gnu_dd" if=/dev/zero of="$target" bs=4M count="$blocks" oflag=direct conv=notrunc,fsync 2>/dev/null
+    interleave ours gnu_fsync gnu
+    compare "dd to $how vs GNU oflag=direct conv=fsync" "$(med ours)" "$(med gnu_fsync)" "$bytes"
+    local r
+    r=$(calc "$(med ours) / $(med gnu)")
+    row "dd to $how vs GNU oflag=direct (no flush)" "$(timecell "$(med ours)" "$bytes")" \
+        "$(timecell "$(med gnu)" "$bytes")" "$r" "-" "(what the flush costs)"
+}
+
+if wants dd; then
+    say "dd: $mib MiB to a file"
+    fallocate -l "$bytes" "$work/dd-file" 2>/dev/null || truncate -s "$bytes" "$work/dd-file"
+    dd_rows "$work/dd-file" "a file"
+    if [[ $(id -u) == 0 ]] && fallocate -l "$bytes" "$work/dd-loop-backing" \
+        && loop=$(losetup --find --show --direct-io=on "$work/dd-loop-backing" 2>/dev/null); then
+        say "dd: $mib MiB to $loop"
+        dd_rows "$loop" "a loop device"
+        losetup --detach "$loop"
+        loop=""
+    else
+        row "dd to a loop device" "-" "-" "-" "-" "not run: needs root and loop devices"
+    fi
+    rm -f "$work/dd-file" "$work/dd-loop-backing"
+fi
+
+# --- the image and its archives -----------------------------------------
+cards=$work/cards
+card=$cards/dev/card1
+image=$work/pi.img
+make_image() {
+    say "making a $mib MiB image (random, text and zero blocks) and its archives"
+    # Text: C headers and documentation, as an operating system image holds.
+    find /usr/include /usr/share/doc -type f \( -name '*.h' -o -name copyright -o -name '*.txt' \) -print0 2>/dev/null \
+        | xargs -0 cat 2>/dev/null | head -c 64M >"$work/text" || true
+    local text_mib=$(($(stat -c %s "$work/text") / 4194304))
+    ((text_mib > 0)) || { echo "no text found for the image" >&2; exit 2; }
+    local i
+    for ((i = 0; i < blocks; i++)); do
+        case $((i % 3)) in
+        0) head -c 4M /dev/urandom ;;
+        1) dd if="$work/text" bs=4M skip=$(((i / 3) % text_mib)) count=1 2>/dev/null ;;
+        2) head -c 4M /dev/zero ;;
+        esac
+    done >"$image"
+    rm -f "$work/text"
+    (cd "$work" && zip -q pi.zip pi.img) &
+    gzip -c "$image" >"$work/pi.img.gz" &
+    7za a -bd -t7z "$work/pi.7z" "$image" >/dev/null
+    wait
+    mkdir -p "$cards/dev"
+    fallocate -l $((bytes + 64 * 1024 * 1024)) "$card"
+}
+
+# The window's side: one restore, its figures as key=value lines.
+window_figures() { # FILE
+    TINBROOK_SIMULATED_DISKS=$cards QT_QPA_PLATFORM=offscreen "$window_run" restore card1 "$1" 2>>"$work/window.log"
+}
+field() { sed -n "s/^$1=//p" <<<"$2"; }
+
+# The best hand-typed decompressor for an archive: every candidate unpacks it
+# once to nowhere, and the fastest is the one the user would keep.
+best_unpacker() { # ARCHIVE CANDIDATE...
+    local archive=$1 best="" best_s="" c s
+    shift
+    for c in "$@"; do
+        s=$(seconds bash -c "$c \"\$1\" | cat >/dev/null" _ "$archive")
+        if [[ -z $best_s ]] || awk -v a="$s" -v b="$best_s" 'BEGIN { exit !(a < b) }'; then
+            best=$c
+            best_s=$s
+        fi
+    done
+    echo "$best"
+}
+
+declare -a watch_runs=()
+peak_kib=0
+hand_dd="$gnu_dd of=\"\$2\" bs=4M iflag=fullblock oflag=direct conv=notrunc,fsync"
+
+restore_row() { # FORMAT FILE HAND_COMMAND_PREFIX
+    local format=$1 file=$2 unpack=$3 hand checked=""
+    if [[ -z $unpack ]]; then
+        hand="$gnu_dd if=\"\$1\" of=\"\$2\" bs=4M oflag=direct conv=notrunc,fsync"
+    else
+        hand="$unpack \"\$1\" | $hand_dd"
+    fi
+    local bad=""
+    run_side() {
+        sync "$card"
+        case $1 in
+        window)
+            local figures
+            figures=$(window_figures "$file") || { bad="the window run failed (see its log)"; took=0; return; }
+            if [[ $(field title "$figures") != *"is ready!"* ]]; then
+                bad="window said: $(field title "$figures")"
+            elif [[ -z $checked ]]; then
+                cmp -s -n "$bytes" "$image" "$card" || bad="card differs from the image"
+                checked=yes
+            fi
+            watch_runs+=("$format $(field watch_seconds "$figures") $(field watch_self_cpu "$figures") $(field watch_children_cpu "$figures") $(field ticks "$figures")")
+            local kib
+            kib=$(field vm_hwm_kib "$figures")
+            ((kib > peak_kib)) && peak_kib=$kib
+            echo "$(field seconds "$figures") to_copy=$(field to_copy "$figures") copy=$(field copy "$figures") after=$(field after_copy "$figures")" >>"$work/pieces.$format"
+            took=$(field seconds "$figures")
+            ;;
+        hand) took=$(seconds bash -c "$hand" _ "$file" "$card") ;;
+        esac
+    }
+    times=()
+    interleave window hand
+    if [[ -n $bad ]]; then
+        row "restore .$format: window vs hand" "-" "-" "-" "<=1.05" "WRONG: $bad"
+    else
+        compare "restore .$format: window vs hand" "$(med window)" "$(med hand)" "$bytes"
+    fi
+    say "restore .$format by hand: ${hand//\"\$1\"/pi.$format}"
+    say "restore .$format pieces (seconds, then click..copy, copy, copy end..message):"
+    sed 's/^/[bench]     /' "$work/pieces.$format" >&2
+}
+
+if wants restore || wants watch; then
+    make_image
+    cp "$image" "$work/pi-copy.img" # a plain source apart from the checked image
+    say "restore through the window vs by hand, $rounds rounds each"
+    restore_row img "$work/pi-copy.img" ""
+    restore_row zip "$work/pi.zip" "$(best_unpacker "$work/pi.zip" "unzip -p" "7za e -so -tzip")"
+    gz_candidates=("gzip -dc" "7za e -so -tgzip")
+    command -v pigz >/dev/null && gz_candidates+=("pigz -dc")
+    restore_row gz "$work/pi.img.gz" "$(best_unpacker "$work/pi.img.gz" "${gz_candidates[@]}")"
+    restore_row 7z "$work/pi.7z" "7za e -so"
+fi
+
+# --- backup ---------------------------------------------------------------
+if wants backup; then
+    for format in IMG GZip ZIP 7z; do
+        row "backup to $format: window vs hand" "pending" "pending" "-" "<=1.05" "pending: no backup in the program yet"
+    done
+fi
+
+# --- the cost of watching -------------------------------------------------
+if wants watch && ((${#watch_runs[@]} > 0)); then
+    read -r wall self children ticks < <(printf '%s\n' "${watch_runs[@]}" \
+        | awk '{ w += $2; s += $3; c += $4; t += $5 } END { print w, s, c, t }')
+    share=$(calc "($self + $children) / $wall * 100")
+    verdict=$(awk -v s="$share" 'BEGIN { print (s < 2) ? "met" : "MISSED" }')
+    row "watching a copy: CPU share of one core" "$(printf '%.2f %%' "$share")" \
+        "$(printf '%.1f s copying' "$wall")" "-" "<2 %" "$verdict"
+    row "  of which the window itself" "$(printf '%.2f %% (%.2f s)' "$(calc "$self / $wall * 100")" "$self")" \
+        "$(printf '%d ticks' "$ticks")" "-" "" ""
+    row "  of which listings, sudo, kill" "$(printf '%.2f %% (%.2f s)' "$(calc "$children / $wall * 100")" "$children")" \
+        "$(printf '%.1f ms a tick' "$(calc "$children / $ticks * 1000")")" "-" "" ""
+    row "  CPU seconds per minute of copy" "$(printf '%.2f s' "$(calc "($self + $children) / $wall * 60")")" "" "-" "<1.2 s" "$verdict"
+
+    # The pieces, each run 20 times on its own: one listing per tick, one
+    # signal under sudo every second tick.
+    ( trap '' USR1; exec sleep 600 ) &
+    target=$!
+    cpu_of() { # COMMAND... -> CPU seconds of 20 runs (the children's user + system)
+        (
+            for _ in $(seq 20); do "$@" >/dev/null 2>&1 || true; done
+            times
+        ) | awk 'NR == 2 { gsub(/[ms]/, " "); print ($1 * 60 + $2) + ($3 * 60 + $4) }'
+    }
+    listing=$(cpu_of /bin/bash -c "/bin/ps -ax -o pid=,args=")
+    signal=$(cpu_of bash -c "echo pw | /usr/bin/sudo -Sk /bin/kill -USR1 $target")
+    kill "$target"
+    wait "$target" 2>/dev/null || true
+    processes=$(ps -e --no-headers | wc -l)
+    row "  one process listing ($processes processes)" "$(printf '%.1f ms CPU' "$(calc "$listing / 20 * 1000")")" "" "-" "" ""
+    row "  one signal through sudo and kill" "$(printf '%.1f ms CPU' "$(calc "$signal / 20 * 1000")")" "" "-" "" ""
+fi
+
+# --- start-up and memory --------------------------------------------------
+if wants start; then
+    if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
+        say "start-up to the password dialog under Xvfb, $((rounds + 2)) launches"
+        mkdir -p "$cards/dev"
+        exec 3>"$work/display"
+        Xvfb -displayfd 3 -ac -screen 0 1280x800x24 >/dev/null 2>&1 &
+        xvfb=$!
+        for _ in $(seq 300); do [[ -s $work/display ]] && break; sleep 0.1; done
+        export DISPLAY=:$(head -n1 "$work/display")
+        startups=""
+        start_kib=0
+        for ((i = 0; i < rounds + 2; i++)); do
+            start=$(now)
+            TINBROOK_SIMULATED_DISKS=$cards "$program" >/dev/null 2>&1 &
+            pid=$!
+            shown=""
+            for _ in $(seq 3000); do
+                if xdotool search --onlyvisible --name '^Tinbrook - Admin Password$' >/dev/null 2>&1; then
+                    shown=$(now)
+                    break
+                fi
+                kill -0 "$pid" 2>/dev/null || break
+                sleep 0.005
+            done
+            kib=$(awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status" 2>/dev/null || echo 0)
+            ((kib > start_kib)) && start_kib=$kib
+            kill "$pid" 2>/dev/null || true
+            wait "$pid" 2>/dev/null || true
+            [[ -n $shown ]] && startups+="$(calc "$shown - $start") "
+        done
+        if [[ -n $startups ]]; then
+            s=$(median <<<"$startups")
+            row "start-up: launch to password dialog" "$(printf '%.3f s' "$s")" "median of $((rounds + 2))" "-" "<0.5 s" \
+                "$(awk -v s="$s" 'BEGIN { print (s < 0.5) ? "met" : "MISSED" }')"
+        else
+            row "start-up: launch to password dialog" "-" "-" "-" "<0.5 s" "the dialog never showed"
+        fi
+        row "memory: peak at the password dialog" "$((start_kib / 1024)) MiB" "VmHWM" "-" "" ""
+    else
+        row "start-up: launch to password dialog" "-" "-" "-" "<0.5 s" "not run: needs Xvfb and xdotool"
+    fi
+fi
+if ((peak_kib > 0)); then
+    row "memory: peak of the window during a copy" "$((peak_kib / 1024)) MiB" "VmHWM" "-" "" ""
+fi
+
+# --- print ----------------------------------------------------------------
+echo
+echo "Tinbrook benchmark: $mib MiB, median of $rounds interleaved runs; $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
+printf '%-44s|%-20s|%-20s|%-7s|%-7s|%s\n' "what" "ours" "reference" "ratio" "goal" "verdict"
+printf '%s\n' "$(printf '%.0s-' {1..110})"
+printf '%s\n' "${rows[@]}"
