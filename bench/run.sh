@@ -111,6 +111,7 @@ dd_rows() { # TARGET HOW
     times=()
     # One untimed pass, so that no run pays for allocating the target.
     "$gnu_dd" if=/dev/zero of="$target" bs=4M count="$blocks" oflag=direct conv=notrunc,fsync 2>/dev/null
+    local rounds=$((rounds + 2)) # short runs: two more rounds for little time
     interleave ours gnu_fsync gnu
     compare "dd to $how vs GNU oflag=direct conv=fsync" "$(med ours)" "$(med gnu_fsync)" "$bytes"
     local r
@@ -225,9 +226,13 @@ restore_row() { # FORMAT FILE HAND_COMMAND_PREFIX
     else
         compare "restore .$format: window vs hand" "$(med window)" "$(med hand)" "$bytes"
     fi
-    say "restore .$format by hand: ${hand//\"\$1\"/pi.$format}"
-    say "restore .$format pieces (seconds, then click..copy, copy, copy end..message):"
-    sed 's/^/[bench]     /' "$work/pieces.$format" >&2
+    local piece setup copy after
+    piece() { sed -n "s/.*$1=\([^ ]*\).*/\1/p" "$work/pieces.$format" | median; }
+    setup=$(piece to_copy)
+    copy=$(piece copy)
+    after=$(piece after)
+    row "  window: click..copy, copy, copy..message" "$(printf '%.2f+%.2f+%.2f s' "$setup" "$copy" "$after")" \
+        "${unpack:+$unpack | }dd" "$(calc "$copy / $(med hand)")" "" "(copy alone vs hand)"
 }
 
 if wants restore || wants watch; then
