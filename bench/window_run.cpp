@@ -19,6 +19,7 @@
 #include "selectfiledialog.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -94,6 +95,8 @@ int runRestore(const QString &cardName, const QString &imageFile)
     window.SudoPassword = QStringLiteral("unused as root");
     window.endProgram = [](int) {};
 
+    // A hand-typed pipeline leaves the card in its reader: so does this run.
+    window.cbAutoEject->setChecked(false);
     window.btnDetectSDCardsClick();
     const QString devicePath = cards + QStringLiteral("/dev/") + cardName;
     bool selected = false;
