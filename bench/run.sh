@@ -213,7 +213,7 @@ restore_row() { # FORMAT FILE HAND_COMMAND_PREFIX
             local kib
             kib=$(field vm_hwm_kib "$figures")
             ((kib > peak_kib)) && peak_kib=$kib
-            echo "$(field seconds "$figures") to_copy=$(field to_copy "$figures") copy=$(field copy "$figures") after=$(field after_copy "$figures")" >>"$work/pieces.$format"
+            echo "$(field seconds "$figures") to_copy=$(field to_copy "$figures") copy=$(field copy "$figures") after=$(field after_copy "$figures") noticed=$(field noticed "$figures") sync=$(field sync "$figures")" >>"$work/pieces.$format"
             took=$(field seconds "$figures")
             ;;
         hand) took=$(seconds bash -c "$hand" _ "$file" "$card") ;;
@@ -226,13 +226,17 @@ restore_row() { # FORMAT FILE HAND_COMMAND_PREFIX
     else
         compare "restore .$format: window vs hand" "$(med window)" "$(med hand)" "$bytes"
     fi
-    local piece setup copy after
+    local piece setup copy after noticed synced
     piece() { sed -n "s/.*$1=\([^ ]*\).*/\1/p" "$work/pieces.$format" | median; }
     setup=$(piece to_copy)
     copy=$(piece copy)
     after=$(piece after)
+    noticed=$(piece noticed)
+    synced=$(piece sync)
     row "  window: click..copy, copy, copy..message" "$(printf '%.2f+%.2f+%.2f s' "$setup" "$copy" "$after")" \
         "${unpack:+$unpack | }dd" "$(calc "$copy / $(med hand)")" "" "(copy alone vs hand)"
+    row "  copy..message: tick notices, sync, rest" \
+        "$(printf '%.2f+%.2f+%.2f s' "$noticed" "$synced" "$(calc "$after - $noticed - $synced")")" "" "" "" ""
 }
 
 if wants restore || wants watch; then

@@ -7,6 +7,8 @@
 //   to_copy        click to the started copy pipeline (size, listing, unmount)
 //   copy           the pipeline's own run, start to exit
 //   after_copy     pipeline exit to the closing message (tick, sync, verdict)
+//   noticed        pipeline exit to the start of the completion's sync
+//   sync           the completion's sync
 //   watch_seconds  wall time over which the watching was measured
 //   watch_self_cpu CPU seconds of this process meanwhile
 //   watch_children_cpu CPU seconds of the processes the window started and
@@ -136,9 +138,19 @@ int runRestore(const QString &cardName, const QString &imageFile)
     // The unmount before the copy and the sync after it run on the same
     // process component: only the copy's own end counts.
     bool copyStarted = false;
+    // The completion's sync runs there too: when it starts, the window has
+    // noticed that the copy ended.
+    qint64 syncStartMs = -1;
+    qint64 syncEndMs = -1;
+    QObject::connect(window.mainProcess, &QProcess::started, [&] {
+        if (copyEndMs >= 0 && syncStartMs < 0)
+            syncStartMs = clock.elapsed();
+    });
     QObject::connect(window.mainProcess, &QProcess::finished, [&] {
         if (copyStarted && copyEndMs < 0)
             copyEndMs = clock.elapsed();
+        else if (syncStartMs >= 0 && syncEndMs < 0)
+            syncEndMs = clock.elapsed();
     });
     // A copy that never ran ends without a message: the timer just stops.
     QObject::connect(window.timer, &TTimer::stopped, [&] { closing.quit(); });
@@ -159,6 +171,8 @@ int runRestore(const QString &cardName, const QString &imageFile)
         << "to_copy=" << copyStartMs / 1000.0 << '\n'
         << "copy=" << (copyEndMs - copyStartMs) / 1000.0 << '\n'
         << "after_copy=" << (messageMs - copyEndMs) / 1000.0 << '\n'
+        << "noticed=" << (syncStartMs < 0 ? -1 : (syncStartMs - copyEndMs) / 1000.0) << '\n'
+        << "sync=" << (syncEndMs < 0 ? -1 : (syncEndMs - syncStartMs) / 1000.0) << '\n'
         << "watch_seconds=" << (last.ms - first.ms) / 1000.0 << '\n'
         << "watch_self_cpu=" << last.self - first.self << '\n'
         << "watch_children_cpu=" << last.children - first.children << '\n'
