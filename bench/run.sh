@@ -235,8 +235,11 @@ restore_row() { # FORMAT FILE HAND_COMMAND_PREFIX
     synced=$(piece sync)
     row "  window: click..copy, copy, copy..message" "$(printf '%.2f+%.2f+%.2f s' "$setup" "$copy" "$after")" \
         "${unpack:+$unpack | }dd" "$(calc "$copy / $(med hand)")" "" "(copy alone vs hand)"
+    local rest
+    rest=$(awk -v a="$after" -v n="$noticed" -v s="$synced" 'BEGIN { r = a - n - s; printf "%.3f", r < 0 ? 0 : r }')
     row "  copy..message: tick notices, sync, rest" \
-        "$(printf '%.2f+%.2f+%.2f s' "$noticed" "$synced" "$(calc "$after - $noticed - $synced")")" "" "" "" ""
+        "$(printf '%.2f+%.2f+%.2f s' "$noticed" "$synced" "$rest")" "" \
+        "$(calc "($(med window) - $noticed) / $(med hand)")" "" "(ratio if noticed at once)"
 }
 
 if wants restore || wants watch; then
@@ -294,7 +297,7 @@ fi
 # --- start-up and memory --------------------------------------------------
 if wants start; then
     if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
-        say "start-up to the password dialog under Xvfb, $((rounds + 2)) launches"
+        say "start-up to the password dialog under Xvfb, $((rounds + 4)) launches"
         mkdir -p "$cards/dev"
         exec 3>"$work/display"
         Xvfb -displayfd 3 -ac -screen 0 1280x800x24 >/dev/null 2>&1 &
@@ -303,7 +306,7 @@ if wants start; then
         export DISPLAY=:$(head -n1 "$work/display")
         startups=""
         start_kib=0
-        for ((i = 0; i < rounds + 2; i++)); do
+        for ((i = 0; i < rounds + 4; i++)); do
             start=$(now)
             TINBROOK_SIMULATED_DISKS=$cards "$program" >/dev/null 2>&1 &
             pid=$!
@@ -324,7 +327,7 @@ if wants start; then
         done
         if [[ -n $startups ]]; then
             s=$(median <<<"$startups")
-            row "start-up: launch to password dialog" "$(printf '%.3f s' "$s")" "median of $((rounds + 2))" "-" "<0.5 s" \
+            row "start-up: launch to password dialog" "$(printf '%.3f s' "$s")" "median of $((rounds + 4))" "-" "<0.5 s" \
                 "$(awk -v s="$s" 'BEGIN { print (s < 0.5) ? "met" : "MISSED" }')"
         else
             row "start-up: launch to password dialog" "-" "-" "-" "<0.5 s" "the dialog never showed"
