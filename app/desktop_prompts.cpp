@@ -17,6 +17,16 @@ QMessageBox::Icon boxIcon(PromptIcon icon)
     return QMessageBox::NoIcon;
 }
 
+QMessageBox::StandardButton standardButton(PromptButton button)
+{
+    switch (button) {
+    case PromptButton::Ok: return QMessageBox::Ok;
+    case PromptButton::Cancel: return QMessageBox::Cancel;
+    case PromptButton::Abort: return QMessageBox::Abort;
+    }
+    return QMessageBox::Ok;
+}
+
 bool runFileDialog(QWidget *parent, FileDialogSettings &settings, QFileDialog::AcceptMode mode)
 {
     QFileDialog dialog(parent, settings.title, settings.initialDir);
@@ -46,8 +56,13 @@ PromptButton DesktopPrompts::message(QWidget *parent, const QString &title, cons
 {
     QMessageBox box(boxIcon(icon), title, text, QMessageBox::NoButton, parent);
     for (PromptButton b : buttons)
-        box.addButton(b == PromptButton::Ok ? QMessageBox::Ok : QMessageBox::Cancel);
-    return box.exec() == QMessageBox::Cancel ? PromptButton::Cancel : PromptButton::Ok;
+        box.addButton(standardButton(b));
+    const int chosen = box.exec();
+    for (PromptButton b : buttons) {
+        if (chosen == standardButton(b))
+            return b;
+    }
+    return buttons.isEmpty() ? PromptButton::Ok : buttons.constLast();
 }
 
 bool DesktopPrompts::openFile(QWidget *parent, FileDialogSettings &dialog)

@@ -10,6 +10,10 @@ int main(int argc, char *argv[])
 
     DesktopPrompts prompts;
     TTheTinbrook window(PlatformSettings::host().resolvedFor(QCoreApplication::applicationDirPath()), prompts);
+    // A corrupted payload has been reported: the program ends before the
+    // password is asked.
+    if (window.TerminateRequested)
+        return 1;
     TfmPassword passwordDialog(&window);
     fmPassword = &passwordDialog;
     passwordDialog.FormCreate(window.PayloadActive, window.PasswordTitle, window.PasswordLine1, window.PasswordLine2);

@@ -2,6 +2,7 @@
 
 #include "artwork.h"
 #include "status_line.h"
+#include "window_font.h"
 
 #include <QCheckBox>
 #include <QFontDatabase>
@@ -168,12 +169,7 @@ TTheTinbrook::~TTheTinbrook()
 void TTheTinbrook::buildLayout()
 {
     resize(1137, 448);
-    // The layout's places were measured with a compact sans-serif font.
-    QFont uiFont = font();
-    uiFont.setFamilies({QStringLiteral("Lucida Grande"), QStringLiteral("Helvetica Neue"), QStringLiteral("Arial"),
-                        QStringLiteral("Liberation Sans"), QStringLiteral("Nimbus Sans")});
-    uiFont.setPixelSize(12);
-    setFont(uiFont);
+    setFont(windowFont());
 
     PayloadBackground = place(new QLabel(this), "PayloadBackground", 0, 0, 1137, 448);
     PayloadBackground->hide();
@@ -234,6 +230,8 @@ void TTheTinbrook::buildLayout()
     btnSelectIMGFile = place(new QPushButton(QString(QChar(0x2026)), gbRecipe), "btnSelectIMGFile", 332, 60, 30, 20);
     cbAutoEject = place(new QCheckBox(QStringLiteral("Auto eject after successful restore"), gbRecipe), "cbAutoEject", 91, 80, 153, 18);
     cbAutoEject->setChecked(true);
+    // A check box grows with its text, as an auto-sized one does.
+    cbAutoEject->resize(qMax(cbAutoEject->width(), cbAutoEject->sizeHint().width()), cbAutoEject->height());
     Label7 = place(new QLabel(QStringLiteral("Progress:"), gbRecipe), "Label7", 12, 101);
     progressDD = progressBar(gbRecipe, "progressDD", 91, 101);
 

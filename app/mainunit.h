@@ -22,6 +22,9 @@ class QProcess;
 class QProgressBar;
 class QPushButton;
 class QToolButton;
+namespace payload {
+class IniText;
+}
 
 // A label that reports clicks: the web links.
 class TLinkLabel : public QLabel
@@ -161,6 +164,7 @@ public:
     bool IsCancelled = false;
     QString LastRestoreDevice;
     int AnimationFrame = 0; // the indicator's current frame (its "tag")
+    bool TerminateRequested = false; // start-up found a reason to end the program (a corrupted payload)
     // Standard error of the running copy pipeline as read so far, kept to
     // judge the copy when it ends.
     QByteArray CopyErrorLog;
@@ -214,6 +218,11 @@ public:
     QString PickArchiveEntry(QStringList &listing);
     void timerTimer();
     void completeRestore();
+
+    // --- branding payload (payload) ------------------------------------------
+    bool LoadPayload();
+    void showBrandedLayout();
+    void applyPayloadTexts(const payload::IniText &settings);
 
     // --- disks (disks) ------------------------------------------------------
     void btnDetectSDCardsClick();

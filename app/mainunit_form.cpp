@@ -31,8 +31,7 @@ void TTheTinbrook::FormCreate()
 
     VersionText = ShortFileVersion(Settings.fileVersion);
 
-    // Branding payloads are not read yet: every copy runs the normal layout.
-    PayloadActive = false;
+    PayloadActive = LoadPayload();
     if (!PayloadActive) {
         ProductName = QStringLiteral("Tinbrook");
         setWindowTitle(ProductName + QStringLiteral(" v") + VersionText

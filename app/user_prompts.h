@@ -7,7 +7,7 @@
 class QWidget;
 
 enum class PromptIcon { Error, Warning, Information };
-enum class PromptButton { Ok, Cancel };
+enum class PromptButton { Ok, Cancel, Abort };
 
 // What a file dialog component holds between showings: the settings it is
 // shown with and, after a showing, the name and filter the user chose.

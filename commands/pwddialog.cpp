@@ -1,6 +1,7 @@
 #include "pwddialog.h"
 
 #include "artwork.h"
+#include "window_font.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -40,6 +41,7 @@ TfmPassword::TfmPassword(QWidget *parent)
     setObjectName(QStringLiteral("fmPassword"));
     setWindowTitle(QStringLiteral("Tinbrook - Admin Password"));
     setFixedSize(533, 186);
+    setFont(windowFont());
     setModal(true);
 
     Image1 = place(new QLabel(this), "Image1", 8, 16, 90, 90);
@@ -47,6 +49,7 @@ TfmPassword::TfmPassword(QWidget *parent)
     Label4 = place(new QLabel(QStringLiteral("Admin Password:"), this), "Label4", 137, 32, 108, 16);
     edPwd = place(new QLineEdit(this), "edPwd", 280, 32, 224, 22);
     edPwd->setEchoMode(QLineEdit::Password);
+    edPwd->setStyleSheet(QStringLiteral("lineedit-password-character: 42")); // "*" for each character
     edPwd->installEventFilter(this);
     cbShowPwd = place(new QCheckBox(QStringLiteral("Password Visible"), this), "cbShowPwd", 136, 80, 109, 18);
     QFont small = cbShowPwd->font();

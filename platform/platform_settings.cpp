@@ -16,6 +16,7 @@ QString resolve(const QString &value, const QString &executableDir)
 PlatformSettings PlatformSettings::resolvedFor(const QString &executableDir) const
 {
     PlatformSettings s = *this;
+    s.executableDir = executableDir;
     for (QString *field : {&s.bash, &s.sudoCommand, &s.sudoPath, &s.dd, &s.ps, &s.grep, &s.kill,
                            &s.zip, &s.sync, &s.sevenZip, &s.diskutilPath, &s.diskutilCommand})
         *field = resolve(*field, executableDir);

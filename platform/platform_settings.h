@@ -34,7 +34,8 @@ struct PlatformSettings
     QString downloadsUrl;
     QString iconDesignerName;
     QString iconDesignerUrl;
-    QByteArray payloadKey;
+    QByteArray payloadKey;      // Blowfish key phrase of a branding payload's sealed settings
+    QString executableDir;      // the folder of the running program, set by resolvedFor()
 
     static PlatformSettings forMacOS();
     static PlatformSettings forLinux();

@@ -2,6 +2,7 @@
 
 #include "archive_listing.h"
 #include "artwork.h"
+#include "window_font.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -38,6 +39,7 @@ TfmSelectFile::TfmSelectFile(QWidget *parent)
     setObjectName(QStringLiteral("fmSelectFile"));
     setWindowTitle(QStringLiteral("Tinbrook - Select IMG file from Archive"));
     setFixedSize(535, 437);
+    setFont(windowFont());
     setModal(true);
 
     Image1 = named(new QLabel(this), "Image1", 14, 8, 90, 90);

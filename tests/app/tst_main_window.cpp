@@ -96,7 +96,13 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, enabled);
         QWidget *w = control(name.toLatin1().constData());
-        QCOMPARE(w->geometry(), geometry);
+        if (qobject_cast<QCheckBox *>(w)) { // sized to its text, never below the design width
+            QCOMPARE(w->pos(), geometry.topLeft());
+            QCOMPARE(w->height(), geometry.height());
+            QVERIFY(w->width() >= geometry.width());
+        } else {
+            QCOMPARE(w->geometry(), geometry);
+        }
         QCOMPARE(w->isEnabled(), enabled);
         if (auto *b = qobject_cast<QAbstractButton *>(w))
             QCOMPARE(b->text(), text);

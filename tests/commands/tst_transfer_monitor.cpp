@@ -1,9 +1,12 @@
 #include "command_runner.h"
 #include "copy_processes.h"
 #include "mainunit.h"
+#include "carried_paths.h"
 #include "scripted_prompts.h"
+#include "test_account.h"
 #include "transfer_monitor.h"
 
+#include <QApplication>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -17,8 +20,14 @@
 
 using namespace commands;
 
+namespace {
+// Run as an ordinary account: sudo asks for the password on every command.
+bool asAccount = false;
+}
+
 // Finding the running copy, signalling it and stopping it, with our real dd
 // under the real sudo in a pipeline as a restore runs it: a feeder, then dd.
+// As root, or as an ordinary account whose password every sudo checks.
 class TestTransferMonitor : public QObject
 {
     Q_OBJECT
@@ -26,11 +35,13 @@ class TestTransferMonitor : public QObject
     ScriptedPrompts prompts;
     std::unique_ptr<TTheTinbrook> window;
     std::unique_ptr<QTemporaryDir> scratch;
-    PlatformSettings settings = PlatformSettings::host().resolvedFor(QStringLiteral(TINBROOK_EXE_DIR));
+    PlatformSettings settings = PlatformSettings::host().resolvedFor(
+        carriedPath("TINBROOK_CARRIED_EXE_DIR", QStringLiteral(TINBROOK_EXE_DIR)));
     int feed = -1; // the writing end of the copy's input
 
-    // "cat FIFO | sudo dd": the copy waits for input until the test closes
-    // the FIFO, and then ends with its final report.
+    // "sudo -S echo && cat FIFO | sudo dd", the form of a restore from an
+    // archive: the first sudo takes the password, the copy waits for input
+    // until the test closes the FIFO, and then ends with its final report.
     void startPipelineCopy()
     {
         const QString fifo = scratch->filePath(QStringLiteral("feed"));
@@ -38,8 +49,8 @@ class TestTransferMonitor : public QObject
         feed = ::open(fifo.toUtf8().constData(), O_RDWR | O_CLOEXEC);
         QVERIFY(feed >= 0);
         QVERIFY(::write(feed, QByteArray(65536, 'x').constData(), 65536) == 65536);
-        window->startCopyPipeline(QStringLiteral("cat feed | ") + settings.sudoCommand + QStringLiteral(" -Sk ")
-                                      + settings.dd + QStringLiteral(" bs=4m of=/dev/null"),
+        window->startCopyPipeline(settings.sudoCommand + QStringLiteral(" -S echo && cat feed | ") + settings.sudoCommand
+                                      + QLatin1Char(' ') + settings.dd + QStringLiteral(" bs=4m of=/dev/null"),
                                   scratch->path());
         QTRY_VERIFY_WITH_TIMEOUT(copytest::ddUnder(pid_t(window->mainProcess->processId()), settings.dd) > 0, 60000);
     }
@@ -56,12 +67,12 @@ class TestTransferMonitor : public QObject
 private slots:
     void init()
     {
-        if (geteuid() != 0)
-            QSKIP("needs root: the copy runs under sudo without a password");
+        if (geteuid() != 0 && !asAccount)
+            QSKIP("needs root, or the test account: the copy runs under sudo");
         prompts = ScriptedPrompts();
         scratch = std::make_unique<QTemporaryDir>();
         window = std::make_unique<TTheTinbrook>(settings, prompts);
-        window->SudoPassword = QStringLiteral("unused as root");
+        window->SudoPassword = asAccount ? testaccount::password : QStringLiteral("unused as root");
     }
     void cleanup()
     {
@@ -139,5 +150,11 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTransferMonitor)
+int main(int argc, char *argv[])
+{
+    asAccount = testaccount::takeFlag(argc, argv);
+    QApplication app(argc, argv);
+    TestTransferMonitor test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_transfer_monitor.moc"

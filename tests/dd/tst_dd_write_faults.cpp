@@ -73,7 +73,7 @@ Run DdWriteFaults::runWithShim(const QStringList& operands, const QStringList& s
     for (const QString& setting : settings)
         env.insert(setting.section('=', 0, 0), setting.section('=', 1));
     dd.setProcessEnvironment(env);
-    dd.start(ddPath(), operands);
+    dd.start(QStringLiteral(TINBROOK_PRELOADABLE_DD), operands);
     dd.closeWriteChannel();
     Run run;
     if (!dd.waitForStarted())

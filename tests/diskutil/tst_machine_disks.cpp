@@ -387,22 +387,19 @@ private slots:
     // udisks2 or eject(1) take the card out, and then the kernel is left
     // alone. Neither can act on the made-up disks, so stand-ins on the search
     // path answer for them and write down how they were called.
+    // udisks2 is reached over D-Bus (tested against a real udisksd where one
+    // runs); a disk it does not know is taken out with eject(1), and the
+    // kernel is told to let it go only when that fails too.
     void ejectThroughTheTools_data()
     {
-        QTest::addColumn<int>("udisksStatus");   // exit status of "udisksctl status"
-        QTest::addColumn<int>("udisksPowerOff"); // of "udisksctl power-off"
+        QTest::addColumn<int>("udisksStatus");   // of a udisksctl on PATH, which must stay unused
+        QTest::addColumn<int>("udisksPowerOff");
         QTest::addColumn<int>("ejectStatus");
         QTest::addColumn<QStringList>("calls");
         QTest::addColumn<QByteArray>("toldTheKernel");
-        const QString powerOff = "udisksctl power-off -b /dev/tbcard --no-user-interaction";
-        QTest::newRow("udisks2 powers the drive off")
-            << 0 << 0 << 0 << QStringList{"udisksctl status", powerOff} << QByteArray();
-        QTest::newRow("no udisks2 service: eject")
-            << 1 << 0 << 0 << QStringList{"udisksctl status", "eject /dev/tbcard"} << QByteArray();
-        QTest::newRow("udisks2 refuses: eject")
-            << 0 << 1 << 0 << QStringList{"udisksctl status", powerOff, "eject /dev/tbcard"} << QByteArray();
-        QTest::newRow("both refuse: the kernel lets go")
-            << 0 << 1 << 1 << QStringList{"udisksctl status", powerOff, "eject /dev/tbcard"} << QByteArray("1");
+        QTest::newRow("eject takes it out") << 0 << 0 << 0 << QStringList{"eject /dev/tbcard"} << QByteArray();
+        QTest::newRow("eject refuses: the kernel lets go")
+            << 0 << 1 << 1 << QStringList{"eject /dev/tbcard"} << QByteArray("1");
     }
     void ejectThroughTheTools()
     {

@@ -1,5 +1,6 @@
 #include "restore_window.h"
 
+#include "carried_paths.h"
 #include "copy_processes.h"
 #include "selectfiledialog.h"
 
@@ -19,7 +20,8 @@
 #include <csignal>
 
 RestoreBench::RestoreBench()
-    : settings(PlatformSettings::host().resolvedFor(QStringLiteral(TINBROOK_EXE_DIR)))
+    : settings(PlatformSettings::host().resolvedFor(
+          carriedPath("TINBROOK_CARRIED_EXE_DIR", QStringLiteral(TINBROOK_EXE_DIR))))
 {
     QDir(cards.path()).mkpath(QStringLiteral("dev"));
     qputenv("TINBROOK_SIMULATED_DISKS", cards.path().toUtf8());
