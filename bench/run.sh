@@ -255,10 +255,66 @@ if wants restore || wants watch; then
 fi
 
 # --- backup ---------------------------------------------------------------
+# The same tools the program runs, typed by hand: GNU dd reading the card
+# into the file or into the archiver. 7z at level 9 is slow, so it reads a
+# smaller card; every row shows its own throughput.
+backup_row() { # FORMAT FILTER_INDEX EXTENSION CARD HAND_COMMAND
+    local format=$1 index=$2 extension=$3 source=$4 hand=$5 bad=""
+    local size
+    size=$(stat -c %s "$source")
+    local target=$work/backup$extension
+    run_side() {
+        rm -f "$target"
+        sync "$source"
+        case $1 in
+        window)
+            local figures
+            if ! figures=$(TINBROOK_SIMULATED_DISKS=$cards QT_QPA_PLATFORM=offscreen \
+                "$window_run" backup "$(basename "$source")" "$target" "$index" 2>>"$work/window.log"); then
+                bad="the window ran no backup"
+                took=0
+                return
+            fi
+            [[ $(field title "$figures") == *Frozen* ]] || bad="window said: $(field title "$figures")"
+            watch_runs+=("$format $(field watch_seconds "$figures") $(field watch_self_cpu "$figures") $(field watch_children_cpu "$figures") $(field ticks "$figures")")
+            echo "$(field seconds "$figures") to_copy=$(field to_copy "$figures") copy=$(field copy "$figures") after=$(field after_copy "$figures") noticed=$(field noticed "$figures") sync=$(field sync "$figures")" >>"$work/pieces.backup-$format"
+            took=$(field seconds "$figures")
+            ;;
+        hand) took=$(seconds bash -c "$hand" _ "$source" "$target") ;;
+        esac
+    }
+    times=()
+    # A first window run tells whether this build backs up at all.
+    run_side window
+    if [[ $bad == "the window ran no backup" ]]; then
+        row "backup to $format: window vs hand" "pending" "pending" "-" "<=1.05" "pending: this build has no backup yet"
+        return
+    fi
+    times=()
+    interleave window hand
+    rm -f "$target"
+    if [[ -n $bad ]]; then
+        row "backup to $format: window vs hand" "-" "-" "-" "<=1.05" "WRONG: $bad"
+        return
+    fi
+    compare "backup to $format ($((size / 1048576)) MiB): window vs hand" "$(med window)" "$(med hand)" "$size"
+    local noticed
+    noticed=$(sed -n "s/.*noticed=\([^ ]*\).*/\1/p" "$work/pieces.backup-$format" | median)
+    row "  copy..message: tick notices" "$(printf '%.2f s' "$noticed")" "" \
+        "$(calc "($(med window) - $noticed) / $(med hand)")" "" "(ratio if noticed at once)"
+}
+
 if wants backup; then
-    for format in IMG GZip ZIP 7z; do
-        row "backup to $format: window vs hand" "pending" "pending" "-" "<=1.05" "pending: no backup in the program yet"
-    done
+    [[ -f $image ]] || make_image
+    say "backup through the window vs by hand, $rounds rounds each"
+    cp "$image" "$cards/dev/card2"
+    head -c 128M "$image" >"$cards/dev/card3"
+    hand_in="$gnu_dd if=\"\$1\" bs=4M status=none"
+    backup_row IMG 1 .img "$cards/dev/card2" "$gnu_dd if=\"\$1\" of=\"\$2\" bs=4M conv=fsync status=none"
+    backup_row GZip 4 .gz "$cards/dev/card2" "$hand_in | 7za a -bd -si -tgzip \"\$2\" && sync \"\$2\""
+    backup_row ZIP 3 .zip "$cards/dev/card2" "$hand_in | zip -q \"\$2\" - && sync \"\$2\""
+    backup_row 7z 2 .7z "$cards/dev/card3" "$hand_in | 7za a -bd -si -t7z -m0=lzma2 -mx=9 -mmt \"\$2\" && sync \"\$2\""
+    rm -f "$cards/dev/card2" "$cards/dev/card3"
 fi
 
 # --- the cost of watching -------------------------------------------------

@@ -1,7 +1,8 @@
-// One restore through the main window, timed from the click on Restore to the
+// One restore or backup through the main window, timed from the click to the
 // message that ends it, with what the window spent watching the copy.
 //
 // Usage: tinbrook_bench_window restore CARD_NAME IMAGE_FILE
+//        tinbrook_bench_window backup CARD_NAME TARGET_FILE FILTER_INDEX
 // The cards are those of TINBROOK_SIMULATED_DISKS. Prints key=value lines:
 //   seconds        click to the closing message
 //   to_copy        click to the started copy pipeline (size, listing, unmount)
@@ -55,17 +56,27 @@ qint64 peakResidentKiB()
     return -1;
 }
 
-// Scripted answers that also note when the closing message shows.
+// Scripted answers that also note when the closing message shows, and
+// choose the save dialog's format.
 class TimedPrompts : public ScriptedPrompts
 {
 public:
     std::function<void(const QString &)> onMessage;
+    int saveFilterIndex = 1;
     PromptButton message(QWidget *parent, const QString &title, const QString &text, PromptIcon icon,
                          const QList<PromptButton> &buttons) override
     {
-        if (onMessage)
+        // What comes before the copy is answered and passed over.
+        const bool beforeCopy = title.startsWith(QLatin1String("About Backups"))
+            || title.startsWith(QLatin1String("File might be too large"));
+        if (onMessage && !beforeCopy)
             onMessage(title);
         return ScriptedPrompts::message(parent, title, text, icon, buttons);
+    }
+    bool saveFile(QWidget *parent, FileDialogSettings &dialog) override
+    {
+        dialog.filterIndex = saveFilterIndex;
+        return ScriptedPrompts::saveFile(parent, dialog);
     }
 };
 
@@ -87,7 +98,9 @@ int fail(const char *what)
     return 2;
 }
 
-int runRestore(const QString &cardName, const QString &imageFile)
+enum class Job { Restore, Backup };
+
+int runJob(Job job, const QString &cardName, const QString &file, int filterIndex)
 {
     const QString cards = qEnvironmentVariable("TINBROOK_SIMULATED_DISKS");
     if (cards.isEmpty())
@@ -110,8 +123,12 @@ int runRestore(const QString &cardName, const QString &imageFile)
     }
     if (!selected)
         return fail("the card is not in the device list");
-    prompts.fileAnswers.enqueue(imageFile);
-    window.btnSelectIMGFile->click();
+    prompts.fileAnswers.enqueue(file);
+    prompts.saveFilterIndex = filterIndex;
+    if (job == Job::Restore)
+        window.btnSelectIMGFile->click();
+    TTimer *jobTimer = job == Job::Restore ? window.timer : window.backupTimer;
+    QPushButton *button = job == Job::Restore ? window.btnWriteIMG : window.btnBackupDisk;
 
     QElapsedTimer clock;
     QEventLoop closing;
@@ -129,7 +146,7 @@ int runRestore(const QString &cardName, const QString &imageFile)
     Sample first;
     Sample last;
     int ticks = 0;
-    QObject::connect(window.timer, &QTimer::timeout, [&] {
+    QObject::connect(jobTimer, &QTimer::timeout, [&] {
         if (window.mainProcess->state() == QProcess::NotRunning)
             return;
         last = sampleNow(clock);
@@ -153,18 +170,18 @@ int runRestore(const QString &cardName, const QString &imageFile)
             syncEndMs = clock.elapsed();
     });
     // A copy that never ran ends without a message: the timer just stops.
-    QObject::connect(window.timer, &TTimer::stopped, [&] { closing.quit(); });
+    QObject::connect(jobTimer, &TTimer::stopped, [&] { closing.quit(); });
 
     clock.start();
-    window.btnWriteIMG->click();
+    button->click();
     const qint64 copyStartMs = clock.elapsed();
     copyStarted = true;
     first = sampleNow(clock);
     last = first;
-    if (messageMs < 0 && window.timer->isActive())
+    if (messageMs < 0 && jobTimer->isActive())
         closing.exec();
     if (messageMs < 0)
-        return fail("the restore ended without a message");
+        return fail("the job ended without a message");
 
     QTextStream out(stdout);
     out << "seconds=" << messageMs / 1000.0 << '\n'
@@ -192,6 +209,9 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() == 4 && args.at(1) == QLatin1String("restore"))
-        return runRestore(args.at(2), args.at(3));
-    return fail("usage: tinbrook_bench_window restore CARD_NAME IMAGE_FILE");
+        return runJob(Job::Restore, args.at(2), args.at(3), 1);
+    if (args.size() == 5 && args.at(1) == QLatin1String("backup"))
+        return runJob(Job::Backup, args.at(2), args.at(3), args.at(4).toInt());
+    return fail("usage: tinbrook_bench_window restore CARD_NAME IMAGE_FILE\n"
+                "       tinbrook_bench_window backup CARD_NAME TARGET_FILE FILTER_INDEX");
 }
