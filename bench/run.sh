@@ -226,6 +226,7 @@ restore_row() { # FORMAT FILE HAND_COMMAND_PREFIX
     else
         compare "restore .$format: window vs hand" "$(med window)" "$(med hand)" "$bytes"
     fi
+    [[ -n $unpack ]] && restore_pieces "$format" "$file"
     local piece setup copy after noticed synced
     piece() { sed -n "s/.*$1=\([^ ]*\).*/\1/p" "$work/pieces.$format" | median; }
     setup=$(piece to_copy)
@@ -240,6 +241,36 @@ restore_row() { # FORMAT FILE HAND_COMMAND_PREFIX
     row "  copy..message: tick notices, sync, rest" \
         "$(printf '%.2f+%.2f+%.2f s' "$noticed" "$synced" "$rest")" "" \
         "$(calc "($(med window) - $noticed) / $(med hand)")" "" "(ratio if noticed at once)"
+}
+
+# The window's copy rebuilt by hand step by step, each step run in turns with
+# the others: the program's unpacker into GNU dd, then into our dd, then the
+# whole pipeline under sudo as the window starts it. What is left between the
+# last and the window's copy is the window itself (its ticks) and the machine.
+restore_pieces() { # FORMAT FILE
+    local format=$1 file=$2 type
+    case $format in zip) type=-tzip ;; gz) type=-tgzip ;; 7z) type=-t7z ;; esac
+    local unpack="7za e -so $type \"\$1\""
+    local ours_dd="$our_dd bs=4m of=\"\$2\" conv=sync"
+    run_side() {
+        sync "$card"
+        case $1 in
+        gnu_dd) took=$(seconds bash -c "$unpack | $hand_dd" _ "$file" "$card") ;;
+        our_dd) took=$(seconds bash -c "$unpack | $ours_dd" _ "$file" "$card") ;;
+        sudo) took=$(seconds bash -c "echo pw | { sudo -S echo && sudo $unpack | sudo $ours_dd; }" _ "$file" "$card") ;;
+        esac
+    }
+    local saved
+    saved=$(declare -p times)
+    times=()
+    interleave gnu_dd our_dd sudo
+    local a b c
+    a=$(med gnu_dd)
+    b=$(med our_dd)
+    c=$(med sudo)
+    eval "${saved/declare -A/declare -gA}"
+    row "  by hand: 7za|GNU dd, 7za|our dd, +sudo" "$(printf '%.2f %.2f %.2f s' "$a" "$b" "$c")" \
+        "$(printf '%.3f %.3f' "$(calc "$b / $a")" "$(calc "$c / $b")")" "" "" "(our dd, sudo: step ratios)"
 }
 
 if wants restore || wants watch; then
