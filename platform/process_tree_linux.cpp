@@ -5,11 +5,9 @@
 
 namespace platform {
 
-namespace {
-// The parent of pid from /proc/PID/stat, or 0. The command name in
-// parentheses may itself hold blanks and parentheses, so the fields are read
-// after the last ")".
-qint64 parentOf(qint64 pid)
+// From /proc/PID/stat. The command name in parentheses may itself hold blanks
+// and parentheses, so the fields are read after the last ")".
+qint64 parentProcessOf(qint64 pid)
 {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!stat.open(QIODevice::ReadOnly))
@@ -21,24 +19,6 @@ qint64 parentOf(qint64 pid)
     const QList<QByteArray> fields = text.mid(close + 1).simplified().split(' ');
     // state, ppid, ...
     return fields.size() >= 2 ? fields.at(1).toLongLong() : 0;
-}
-
-constexpr int deepestChain = 64;
-} // namespace
-
-bool processDescendsFrom(qint64 pid, qint64 ancestor)
-{
-    if (pid <= 1 || ancestor <= 0 || pid == ancestor)
-        return false;
-    qint64 current = pid;
-    for (int depth = 0; depth < deepestChain; ++depth) {
-        current = parentOf(current);
-        if (current == ancestor)
-            return true;
-        if (current <= 1)
-            return false;
-    }
-    return false;
 }
 
 } // namespace platform

@@ -1,4 +1,5 @@
 #include "mainunit.h"
+#include "carried_paths.h"
 #include "scripted_prompts.h"
 #include "status_line.h"
 
@@ -85,7 +86,7 @@ private slots:
         addCard(QStringLiteral("vdisk"), 16 * 1024 * 1024, {"virtual=yes"});
         addCard(QStringLiteral("image"), 16 * 1024 * 1024, {"disk-image=yes"});
         prompts = ScriptedPrompts();
-        window = std::make_unique<TTheTinbrook>(PlatformSettings::host().resolvedFor(QStringLiteral(TINBROOK_EXE_DIR)), prompts);
+        window = std::make_unique<TTheTinbrook>(PlatformSettings::host().resolvedFor(carriedPath("TINBROOK_CARRIED_EXE_DIR", QStringLiteral(TINBROOK_EXE_DIR))), prompts);
     }
     void cleanup()
     {
@@ -368,7 +369,7 @@ private slots:
     // Once the utility has worked again, its next failure is news again.
     void diskUtilityFailureIsReportedAgainAfterASuccess()
     {
-        const PlatformSettings built = PlatformSettings::host().resolvedFor(QStringLiteral(TINBROOK_EXE_DIR));
+        const PlatformSettings built = PlatformSettings::host().resolvedFor(carriedPath("TINBROOK_CARRIED_EXE_DIR", QStringLiteral(TINBROOK_EXE_DIR)));
         QTemporaryDir tools;
         PlatformSettings s = built;
         s.diskutilPath = tools.filePath(QStringLiteral("diskutil"));
