@@ -320,6 +320,8 @@ void TTheTinbrook::connectHandlers()
     connect(edInputFile, &TClickableEdit::clicked, this, &TTheTinbrook::btnInputFileClick);
     connect(edInputFile, &QLineEdit::textChanged, this, &TTheTinbrook::edInputFileChange);
     connect(timer, &QTimer::timeout, this, &TTheTinbrook::timerTimer);
+    connect(backupTimer, &QTimer::timeout, this, &TTheTinbrook::backupTimerTimer);
+    connect(btnBackupDisk, &QPushButton::clicked, this, &TTheTinbrook::btnBackupDiskClick);
     connect(lbDrives, &QListWidget::itemClicked, this, &TTheTinbrook::lbDrivesClick);
     connect(lbDrives, &QListWidget::itemSelectionChanged, this, &TTheTinbrook::lbDrivesSelectionChange);
 }

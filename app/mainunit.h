@@ -209,6 +209,14 @@ public:
     // A plain command line on mainProcess while the window stays alive. A
     // tool that cannot start or overruns its limit is named in a message.
     bool runToolInWindow(const QString &commandLine, int limitMs);
+    // One tick of a job's timer: the progress while dd runs, and whether the
+    // pipeline has ended.
+    commands::CopyWatch watchCopy(QProgressBar *bar, qint64 total, const QString &stateText);
+    // The first steps of every completion: the pipeline stopped and judged,
+    // the panel idle, the monitor's state cleared.
+    commands::CopyVerdict endCopyPipeline(qint64 expectedBytes, bool expectedIsExact, qint64 targetCapacity);
+    // The last steps: the bar at 0, every child stopped, the job's timer off.
+    void closeCopyJob(QProgressBar *bar, TTimer *jobTimer);
 
     // --- restore (restore) --------------------------------------------------
     void btnWriteIMGClick();
@@ -223,6 +231,16 @@ public:
     bool LoadPayload();
     void showBrandedLayout();
     void applyPayloadTexts(const payload::IniText &settings);
+
+    // --- backup (backup) ----------------------------------------------------
+    void btnBackupDiskClick();
+    void backupTimerTimer();
+    void completeBackup();
+    // Makes way for the backup's file; false when the user keeps the file
+    // that is there, or it cannot be removed.
+    bool clearBackupTarget(const QString &confirmed, const QString &target);
+    bool backupInProgress() const;
+    void removeUnfinishedBackup(const QString &target);
 
     // --- disks (disks) ------------------------------------------------------
     void btnDetectSDCardsClick();

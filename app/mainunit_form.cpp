@@ -69,9 +69,14 @@ void TTheTinbrook::FormActivate()
 
 bool TTheTinbrook::FormCloseQuery()
 {
-    // A running copy is stopped before the window goes.
-    if (IsDDRunning())
+    // A running copy is stopped before the window goes, and an unfinished
+    // backup must not be left where it would pass for a good one.
+    const bool backup = backupInProgress();
+    const QString target = SaveDialog.fileName;
+    if (IsDDRunning() || (backup && mainProcessRunning()))
         AbortTransfer();
+    if (backup)
+        removeUnfinishedBackup(target);
     return true;
 }
 

@@ -49,4 +49,12 @@ struct CopyVerdict
 // larger than the device.
 CopyVerdict judgeCopy(const CopyEnd &end);
 
+// What one tick of a job's timer found.
+enum class CopyWatch {
+    Copying, // dd runs in our pipeline: the progress was updated
+    Waiting, // the pipeline runs, dd not (yet, or no longer)
+    Ended,   // the pipeline has ended and its end waits to be dealt with
+    Idle,    // nothing of ours runs and nothing waits
+};
+
 } // namespace commands

@@ -18,6 +18,10 @@ namespace {
 // asks again must not freeze the window for ever.
 constexpr int killWaitLimitMs = 30000;
 constexpr int syncLimitMs = 300000;
+// Once dd is gone, the rest of the pipeline ends by itself: an archiver
+// finishes its file, an unpacker meets a closed pipe. Waited for, so no
+// stage writes or renames anything after the job is dealt with.
+constexpr int pipelineWindDownMs = 60000;
 // At most this much of standard error is read on one tick.
 constexpr qint64 pieceSize = 512;
 // What is kept of the pipeline's standard error: its start (sudo, the tools'
@@ -96,6 +100,10 @@ void TTheTinbrook::AbortTransfer()
                 stopProcess(*ddStatus);
         }
         IsCancelled = true;
+        mainProcess->waitForFinished(pipelineWindDownMs);
+    } else if (DDSeenRunning && CopyAwaitingCompletion) {
+        // dd has done its part; what follows it finishes on its own.
+        mainProcess->waitForFinished(pipelineWindDownMs);
     }
     stopProcess(*mainProcess);
     // The component runs sync next; what the copy said is kept first.
@@ -107,6 +115,44 @@ void TTheTinbrook::AbortTransfer()
     progressBackup->setValue(0);
     progressDD->setValue(0);
     QApplication::processEvents();
+}
+
+commands::CopyWatch TTheTinbrook::watchCopy(QProgressBar *bar, qint64 total, const QString &stateText)
+{
+    using commands::CopyWatch;
+    if (IsDDRunning() && mainProcessRunning()) {
+        progressStep(bar, total, stateText);
+        return CopyWatch::Copying;
+    }
+    // The pipeline is still asking sudo or winding down: keep watching, so a
+    // copy that starts late or ends between two ticks is never lost.
+    if (CopyAwaitingCompletion && mainProcessRunning()) {
+        AnimateActivity(false);
+        return CopyWatch::Waiting;
+    }
+    return CopyAwaitingCompletion ? CopyWatch::Ended : CopyWatch::Idle;
+}
+
+commands::CopyVerdict TTheTinbrook::endCopyPipeline(qint64 expectedBytes, bool expectedIsExact, qint64 targetCapacity)
+{
+    // Cleared first: a tick while a message box is open finds nothing to do.
+    CopyAwaitingCompletion = false;
+    AnimateActivity(false);
+    commands::stopProcess(*mainProcess);
+    const commands::CopyVerdict verdict = finishedCopyVerdict(expectedBytes, expectedIsExact, targetCapacity);
+    setStatusLine(plainStatusLine(StatusIdle), statusGrey());
+    DDProcessID.clear();
+    DDSeenRunning = false;
+    return verdict;
+}
+
+void TTheTinbrook::closeCopyJob(QProgressBar *bar, TTimer *jobTimer)
+{
+    bar->setValue(0);
+    commands::stopProcess(*mainProcess);
+    commands::stopProcess(*helperProcess);
+    commands::stopProcess(*ddStatus);
+    jobTimer->setEnabled(false);
 }
 
 void TTheTinbrook::startCopyPipeline(const QString &commandText, const QString &workingDirectory)

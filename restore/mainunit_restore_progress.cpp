@@ -16,36 +16,24 @@ constexpr int ejectLimitMs = 60000;
 
 void TTheTinbrook::timerTimer()
 {
-    if (IsDDRunning() && mainProcessRunning()) {
-        progressStep(progressDD, ImageSize, StatusWriting);
-        return;
-    }
-    // The pipeline is still asking sudo or winding down: keep watching, so a
-    // copy that starts late or ends between two ticks is never lost.
-    if (CopyAwaitingCompletion && mainProcessRunning()) {
-        AnimateActivity(false);
-        return;
-    }
-    if (CopyAwaitingCompletion) {
+    switch (watchCopy(progressDD, ImageSize, StatusWriting)) {
+    case commands::CopyWatch::Ended:
         completeRestore();
-        return;
+        break;
+    case commands::CopyWatch::Idle:
+        timer->setEnabled(false);
+        break;
+    case commands::CopyWatch::Copying:
+    case commands::CopyWatch::Waiting:
+        break;
     }
-    timer->setEnabled(false);
 }
 
 void TTheTinbrook::completeRestore()
 {
-    // Cleared first: a tick while a message box is open finds nothing to do.
-    CopyAwaitingCompletion = false;
-    AnimateActivity(false);
-    commands::stopProcess(*mainProcess);
-    const commands::CopyVerdict verdict = finishedCopyVerdict(ImageSize, !IsCompressed, DeviceSize);
+    const commands::CopyVerdict verdict = endCopyPipeline(ImageSize, !IsCompressed, DeviceSize);
     const qint64 imageBytes = ImageSize;
-
-    setStatusLine(plainStatusLine(StatusIdle), statusGrey());
-    DDProcessID.clear();
     ImageSize = 0;
-    DDSeenRunning = false;
 
     if (IsCancelled) {
         Prompts.inform(this, QStringLiteral("Your ") + CardNickname + QStringLiteral(" creation was cancelled!"),
@@ -79,9 +67,5 @@ void TTheTinbrook::completeRestore()
         }
     }
 
-    progressDD->setValue(0);
-    commands::stopProcess(*mainProcess);
-    commands::stopProcess(*helperProcess);
-    commands::stopProcess(*ddStatus);
-    timer->setEnabled(false);
+    closeCopyJob(progressDD, timer);
 }

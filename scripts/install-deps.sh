@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
-  p7zip-full zip sudo dosfstools fdisk util-linux e2fsprogs procps mount eject
+  p7zip-full zip unzip gzip diffutils sudo dosfstools fdisk util-linux e2fsprogs procps mount eject
   xvfb xauth xdotool x11-utils x11-apps bc x11vnc udisks2
   libgcrypt20-dev fonts-liberation2
 )

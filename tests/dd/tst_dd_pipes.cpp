@@ -3,6 +3,7 @@
 // and only the very last block is padded.
 #include "dd_harness.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -11,7 +12,8 @@ using namespace ddtest;
 
 namespace {
 constexpr qsizetype kImageSize = 5 * 1024 * 1024 + 123; // not a whole number of blocks
-constexpr qsizetype kBlock = 4 * 1024 * 1024;
+constexpr qsizetype kMiB = 1024 * 1024;
+constexpr qsizetype kBlock = 4 * kMiB;
 
 QByteArray paddedToBlock(const QByteArray& image)
 {
@@ -29,6 +31,7 @@ private slots:
     void restoreFromSmallPieces_data();
     void restoreFromSmallPieces();
     void backupIntoZip();
+    void backupOfASimulatedCard();
 
 private:
     QTemporaryDir dir;
@@ -91,6 +94,25 @@ void DdPipes::backupIntoZip()
     const Run unzip = runShell(QString("7za e -so '%1' 2>/dev/null").arg(path("backup.zip")));
     QCOMPARE(unzip.exitCode, 0);
     QVERIFY(unzip.out == image);
+}
+
+// A card read into a file: the card (a file in a folder named dev) is read
+// whole and left as it was; the target is a normal file, created when new
+// and emptied when it held more.
+void DdPipes::backupOfASimulatedCard()
+{
+    QVERIFY(QDir(dir.path()).mkpath("dev"));
+    const QByteArray card = randomBytes(4 * kMiB + 4096 + 17, 77);
+    QVERIFY(writeFile(path("dev/card"), card));
+    QVERIFY(writeFile(path("longer.img"), randomBytes(9 * kMiB, 78)));
+
+    for (const QString& target : {path("longer.img"), path("new.img")}) {
+        const Run run = runDd({"bs=4m", "if=" + path("dev/card"), "of=" + target});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(recordCounts(run.err), QString("1+1/1+1"));
+        QVERIFY(readFile(target) == card);
+    }
+    QVERIFY(readFile(path("dev/card")) == card);
 }
 
 QTEST_GUILESS_MAIN(DdPipes)

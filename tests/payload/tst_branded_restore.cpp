@@ -1,5 +1,5 @@
 #include "payload_folder.h"
-#include "restore_window.h"
+#include "card_window_bench.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -17,7 +17,7 @@ class TestBrandedRestore : public QObject
     Q_OBJECT
 
     std::unique_ptr<PayloadFolder> payload;
-    std::unique_ptr<RestoreBench> bench;
+    std::unique_ptr<CardWindowBench> bench;
     static constexpr qint64 MiB = 1024 * 1024;
 
     static QByteArray sampleImage()
@@ -37,7 +37,7 @@ private slots:
         payload->addSample("payload.zip", "zip");
         payload->addSample("payload.png", "png");
         payload->addSample("payload.ini", "ini");
-        bench = std::make_unique<RestoreBench>();
+        bench = std::make_unique<CardWindowBench>();
         bench->addCard(QStringLiteral("card1"), 64 * MiB);
         bench->settings.executableDir = payload->executableDir();
         bench->openWindow(bench->settings);
@@ -67,7 +67,7 @@ private slots:
         QCOMPARE(bench->prompts.titles(), QStringList{"Your Acme card is ready!"});
         QVERIFY(bench->prompts.messages.constFirst().text.startsWith(
             QStringLiteral("Acme Flasher finished writing your SD-Card.")));
-        const QByteArray onCard = RestoreBench::contentOf(bench->cards.filePath(QStringLiteral("ejected/card1")));
+        const QByteArray onCard = CardWindowBench::contentOf(bench->cards.filePath(QStringLiteral("ejected/card1")));
         QCOMPARE(onCard.size(), 64 * MiB);
         QVERIFY(onCard.left(image.size()) == image);
         QVERIFY(!QFile::exists(bench->card(QStringLiteral("card1"))));
@@ -81,7 +81,7 @@ private slots:
         bench->clickRestore();
         QTRY_COMPARE_WITH_TIMEOUT(bench->endRequests, 1, 60000);
         QCOMPARE(bench->prompts.messages.size(), 1);
-        QCOMPARE(RestoreBench::contentOf(bench->card(QStringLiteral("card1"))), QByteArray(64 * MiB, '\0'));
+        QCOMPARE(CardWindowBench::contentOf(bench->card(QStringLiteral("card1"))), QByteArray(64 * MiB, '\0'));
     }
 };
 

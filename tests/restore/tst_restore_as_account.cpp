@@ -1,4 +1,4 @@
-#include "restore_window.h"
+#include "card_window_bench.h"
 #include "test_account.h"
 
 #include <QApplication>
@@ -11,7 +11,7 @@ class TestRestoreAsAccount : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<RestoreBench> bench;
+    std::unique_ptr<CardWindowBench> bench;
     static constexpr qint64 MiB = 1024 * 1024;
 
     void restore(const QString &source)
@@ -25,7 +25,7 @@ class TestRestoreAsAccount : public QObject
 private slots:
     void init()
     {
-        bench = std::make_unique<RestoreBench>();
+        bench = std::make_unique<CardWindowBench>();
         bench->addCard(QStringLiteral("card1"), 32 * MiB);
         bench->openWindow(bench->settings);
         bench->window->cbAutoEject->setChecked(false);
@@ -45,7 +45,7 @@ private slots:
         const QString image = bench->makeImage(QStringLiteral("pi.img"), 3 * MiB + 5, 1);
         restore(bench->pack(image, format));
         QCOMPARE(bench->prompts.titles(), QStringList{"Your Bramblet is ready!"});
-        QVERIFY(RestoreBench::contentOf(bench->card(QStringLiteral("card1"))).startsWith(RestoreBench::contentOf(image)));
+        QVERIFY(CardWindowBench::contentOf(bench->card(QStringLiteral("card1"))).startsWith(CardWindowBench::contentOf(image)));
     }
 
     // A refused password is said so, and never ends in "is ready!".
@@ -60,7 +60,7 @@ private slots:
         QCOMPARE(shown.icon, PromptIcon::Error);
         QVERIFY2(shown.text.contains(QStringLiteral("incorrect password")), qPrintable(shown.text));
         QVERIFY(!shown.text.contains(QStringLiteral("not the password")));
-        QCOMPARE(RestoreBench::contentOf(bench->card(QStringLiteral("card1"))).count('\0'), 32 * MiB);
+        QCOMPARE(CardWindowBench::contentOf(bench->card(QStringLiteral("card1"))).count('\0'), 32 * MiB);
     }
 };
 

@@ -1,5 +1,5 @@
 #include "copy_processes.h"
-#include "restore_window.h"
+#include "card_window_bench.h"
 #include "selectfiledialog.h"
 #include "status_line.h"
 
@@ -23,7 +23,7 @@ class TestRestoreWindow : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<RestoreBench> bench;
+    std::unique_ptr<CardWindowBench> bench;
     static constexpr qint64 MiB = 1024 * 1024;
 
     TTheTinbrook &window() { return *bench->window; }
@@ -37,7 +37,7 @@ class TestRestoreWindow : public QObject
     // The card holds the image and nothing but zeros after it, and kept its size.
     static void verifyCardHolds(const QString &cardPath, const QByteArray &image, qint64 cardSize)
     {
-        const QByteArray onCard = RestoreBench::contentOf(cardPath);
+        const QByteArray onCard = CardWindowBench::contentOf(cardPath);
         QCOMPARE(onCard.size(), cardSize);
         QVERIFY(onCard.left(image.size()) == image);
         const QByteArray rest = onCard.mid(image.size());
@@ -57,7 +57,7 @@ private slots:
     {
         if (geteuid() != 0)
             QSKIP("the copies run under sudo without a password only as root");
-        bench = std::make_unique<RestoreBench>();
+        bench = std::make_unique<CardWindowBench>();
         bench->addCard(QStringLiteral("card1"), 64 * MiB);
         bench->openWindow(bench->settings);
     }
@@ -101,7 +101,7 @@ private slots:
 
         // An ejected card leaves the list and the folder of attached cards.
         const QString cardNow = autoEject ? bench->cards.filePath(QStringLiteral("ejected/card1")) : bench->card(QStringLiteral("card1"));
-        verifyCardHolds(cardNow, RestoreBench::contentOf(image), 64 * MiB);
+        verifyCardHolds(cardNow, CardWindowBench::contentOf(image), 64 * MiB);
         QCOMPARE(bench->entries().join(QLatin1Char('\n')).contains(bench->card(QStringLiteral("card1")) + QLatin1Char(' ')), !autoEject);
     }
 
@@ -139,7 +139,7 @@ private slots:
         waitForTheEnd();
         QCOMPARE(titles(), QStringList{"Your Bramblet is ready!"});
         QVERIFY(window().btnAbort->isHidden());
-        verifyCardHolds(bench->cards.filePath(QStringLiteral("ejected/big")), RestoreBench::contentOf(image), 160 * MiB);
+        verifyCardHolds(bench->cards.filePath(QStringLiteral("ejected/big")), CardWindowBench::contentOf(image), 160 * MiB);
     }
 
     void pickerOffersEveryEntryAndReturnsTheLastClicked()
@@ -177,7 +177,7 @@ private slots:
         QCOMPARE(offered, (QStringList{"README.txt  (100 bytes)", "a.img  (1048577 bytes)", "b.IMG  (2097155 bytes)"}));
         QCOMPARE(ticksAfterSecondClick, (QList<bool>{false, true, false}));
         QCOMPARE(titles(), QStringList{"Your Bramblet is ready!"});
-        verifyCardHolds(bench->cards.filePath(QStringLiteral("ejected/card1")), RestoreBench::contentOf(b), 64 * MiB);
+        verifyCardHolds(bench->cards.filePath(QStringLiteral("ejected/card1")), CardWindowBench::contentOf(b), 64 * MiB);
         Q_UNUSED(a);
 
         // Cancel in the picker chooses nothing.
@@ -186,7 +186,7 @@ private slots:
         bench->pickerAnswer = [] { fmSelectFile->btnCancel->click(); };
         restore(QStringLiteral("card2"), zip);
         QCOMPARE(titles(), QStringList{"Tinbrook - No valid IMG in Archive"});
-        QCOMPARE(RestoreBench::contentOf(bench->card(QStringLiteral("card2"))).count('\0'), 64 * MiB);
+        QCOMPARE(CardWindowBench::contentOf(bench->card(QStringLiteral("card2"))).count('\0'), 64 * MiB);
     }
 
     void abortEndsCancelledWithNothingLeftRunning()
@@ -208,6 +208,8 @@ private slots:
         const QList<pid_t> pipeline = bench->pipelineProcesses();
         QVERIFY(pipeline.contains(dd));
 
+        // The abort waits for the pipeline to wind down once dd is killed.
+        bench->releaseOnceGone(dd);
         window().btnAbort->click();
         bench->releaseCopy();
         waitForTheEnd();
@@ -238,10 +240,12 @@ private slots:
         QVERIFY(bench->selectCard(QStringLiteral("big")));
         bench->chooseFile(archive);
         bench->clickRestore();
-        QVERIFY(bench->holdCopyPast(bench->card(QStringLiteral("big")), 4 * MiB) > 0);
+        const pid_t dd = bench->holdCopyPast(bench->card(QStringLiteral("big")), 4 * MiB);
+        QVERIFY(dd > 0);
         QTRY_VERIFY_WITH_TIMEOUT(!window().btnAbort->isHidden(), 60000);
         const QList<pid_t> pipeline = bench->pipelineProcesses();
 
+        bench->releaseOnceGone(dd);
         QVERIFY(window().close());
         bench->releaseCopy();
         QTRY_VERIFY_WITH_TIMEOUT(bench->allGone(pipeline), 60000);
@@ -309,14 +313,14 @@ private slots:
         const QString image = bench->makeImage(QStringLiteral("exact.img"), cardSize, 31);
         restore(QStringLiteral("odd"), image);
         QCOMPARE(titles(), QStringList{"Your Bramblet is ready!"});
-        QCOMPARE(RestoreBench::contentOf(bench->cards.filePath(QStringLiteral("ejected/odd"))), RestoreBench::contentOf(image));
+        QCOMPARE(CardWindowBench::contentOf(bench->cards.filePath(QStringLiteral("ejected/odd"))), CardWindowBench::contentOf(image));
 
         // The same through an archive, whose listed size is only a hint.
         bench->prompts.messages.clear();
         bench->addCard(QStringLiteral("odd2"), cardSize);
         restore(QStringLiteral("odd2"), bench->pack(image, QStringLiteral("7z")));
         QCOMPARE(titles(), QStringList{"Your Bramblet is ready!"});
-        QCOMPARE(RestoreBench::contentOf(bench->cards.filePath(QStringLiteral("ejected/odd2"))), RestoreBench::contentOf(image));
+        QCOMPARE(CardWindowBench::contentOf(bench->cards.filePath(QStringLiteral("ejected/odd2"))), CardWindowBench::contentOf(image));
     }
 
     void theSizeWarningCanBeDeclined()
@@ -332,7 +336,7 @@ private slots:
                                 "IMG File size  :10,487,297 bytes\nStorage device size :10,487,296 bytes\n\n"
                                 "Do you want to continue?"));
         QCOMPARE(bench->prompts.messages.constFirst().buttons, (QList<PromptButton>{PromptButton::Ok, PromptButton::Cancel}));
-        QCOMPARE(RestoreBench::contentOf(bench->card(QStringLiteral("odd"))).count('\0'), cardSize);
+        QCOMPARE(CardWindowBench::contentOf(bench->card(QStringLiteral("odd"))).count('\0'), cardSize);
         QCOMPARE(window().mainProcess->state(), QProcess::NotRunning);
     }
 
@@ -391,7 +395,7 @@ private slots:
         restore(QStringLiteral("card1"), source);
 
         QCOMPARE(titles(), QStringList{"Your Bramblet is ready!"});
-        verifyCardHolds(bench->cards.filePath(QStringLiteral("ejected/card1")), RestoreBench::contentOf(image), 64 * MiB);
+        verifyCardHolds(bench->cards.filePath(QStringLiteral("ejected/card1")), CardWindowBench::contentOf(image), 64 * MiB);
         QVERIFY(!QFile::exists(bench->files.filePath(QStringLiteral("pwned"))));
     }
 

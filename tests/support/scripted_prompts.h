@@ -21,6 +21,8 @@ public:
     QList<Shown> messages;
     QQueue<PromptButton> answers;   // default: Ok
     QQueue<QString> fileAnswers;    // empty text: the dialog is cancelled
+    QQueue<int> filterAnswers;      // the filter entry chosen; default: as shown
+    QList<FileDialogSettings> dialogsShown;
     QStringList clipboard;
     QList<QUrl> openedUrls;
 
@@ -46,10 +48,13 @@ public:
 private:
     bool answerFile(FileDialogSettings &dialog)
     {
+        dialogsShown.append(dialog);
         const QString answer = fileAnswers.isEmpty() ? QString() : fileAnswers.dequeue();
         if (answer.isEmpty())
             return false;
         dialog.fileName = answer;
+        if (!filterAnswers.isEmpty())
+            dialog.filterIndex = filterAnswers.dequeue();
         return true;
     }
 };

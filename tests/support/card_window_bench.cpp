@@ -1,4 +1,4 @@
-#include "restore_window.h"
+#include "card_window_bench.h"
 
 #include "carried_paths.h"
 #include "copy_processes.h"
@@ -19,7 +19,7 @@
 
 #include <csignal>
 
-RestoreBench::RestoreBench()
+CardWindowBench::CardWindowBench()
     : settings(PlatformSettings::host().resolvedFor(
           carriedPath("TINBROOK_CARRIED_EXE_DIR", QStringLiteral(TINBROOK_EXE_DIR))))
 {
@@ -27,34 +27,44 @@ RestoreBench::RestoreBench()
     qputenv("TINBROOK_SIMULATED_DISKS", cards.path().toUtf8());
 }
 
-RestoreBench::~RestoreBench()
+CardWindowBench::~CardWindowBench()
 {
+    if (releaser)
+        releaser->wait();
     window.reset();
     delete fmSelectFile;
     fmSelectFile = nullptr;
 }
 
-void RestoreBench::openWindow(const PlatformSettings &windowSettings)
+void CardWindowBench::openWindow(const PlatformSettings &windowSettings)
 {
     window = std::make_unique<TTheTinbrook>(windowSettings, prompts);
     window->SudoPassword = QStringLiteral("unused as root");
     window->endProgram = [this](int) { ++endRequests; };
     QObject::connect(window->progressDD, &QProgressBar::valueChanged, [this](int v) { barValues << v; });
+    QObject::connect(window->progressBackup, &QProgressBar::valueChanged, [this](int v) { backupBarValues << v; });
 }
 
-QString RestoreBench::card(const QString &name) const
+QString CardWindowBench::card(const QString &name) const
 {
     return cards.filePath(QStringLiteral("dev/") + name);
 }
 
-void RestoreBench::addCard(const QString &name, qint64 bytes)
+void CardWindowBench::addCard(const QString &name, qint64 bytes)
 {
     QFile f(card(name));
     if (!f.open(QIODevice::WriteOnly) || !f.resize(bytes))
         qFatal("cannot make card %s", qPrintable(name));
 }
 
-QStringList RestoreBench::entries() const
+void CardWindowBench::configureCard(const QString &name, const QString &conf)
+{
+    QFile f(cards.filePath(name + QStringLiteral(".conf")));
+    if (!f.open(QIODevice::WriteOnly) || f.write(conf.toUtf8()) < 0)
+        qFatal("cannot configure card %s", qPrintable(name));
+}
+
+QStringList CardWindowBench::entries() const
 {
     QStringList list;
     for (int i = 0; i < window->lbDrives->count(); ++i)
@@ -62,7 +72,7 @@ QStringList RestoreBench::entries() const
     return list;
 }
 
-bool RestoreBench::selectCard(const QString &name)
+bool CardWindowBench::selectCard(const QString &name)
 {
     window->btnDetectSDCardsClick();
     for (int i = 0; i < window->lbDrives->count(); ++i) {
@@ -74,7 +84,7 @@ bool RestoreBench::selectCard(const QString &name)
     return false;
 }
 
-QString RestoreBench::makeImage(const QString &name, qint64 size, quint32 seed, qint64 randomBytes)
+QString CardWindowBench::makeImage(const QString &name, qint64 size, quint32 seed, qint64 randomBytes)
 {
     const QString path = files.filePath(name);
     QFile f(path);
@@ -93,7 +103,7 @@ QString RestoreBench::makeImage(const QString &name, qint64 size, quint32 seed, 
     return path;
 }
 
-QString RestoreBench::pack(const QString &image, const QString &format)
+QString CardWindowBench::pack(const QString &image, const QString &format)
 {
     const QFileInfo info(image);
     const QString archive = info.absolutePath() + QLatin1Char('/') + info.completeBaseName()
@@ -116,13 +126,13 @@ QString RestoreBench::pack(const QString &image, const QString &format)
     return archive;
 }
 
-void RestoreBench::chooseFile(const QString &path)
+void CardWindowBench::chooseFile(const QString &path)
 {
     prompts.fileAnswers.enqueue(path);
     window->btnSelectIMGFile->click();
 }
 
-void RestoreBench::clickRestore()
+void CardWindowBench::clickRestore()
 {
     // The picker is modal: it is answered from the event loop it runs.
     QTimer watch;
@@ -140,7 +150,14 @@ void RestoreBench::clickRestore()
     window->btnWriteIMG->click();
 }
 
-pid_t RestoreBench::holdCopyPast(const QString &cardPath, qint64 bytes)
+void CardWindowBench::clickBackup(const QString &path, int filterIndex)
+{
+    prompts.fileAnswers.enqueue(path);
+    prompts.filterAnswers.enqueue(filterIndex);
+    window->btnBackupDisk->click();
+}
+
+pid_t CardWindowBench::holdCopyPast(const QString &cardPath, qint64 bytes)
 {
     // Polled without the event loop: the pipeline runs on its own, and the
     // window must not see the copy end before it is held.
@@ -162,7 +179,7 @@ pid_t RestoreBench::holdCopyPast(const QString &cardPath, qint64 bytes)
     return 0;
 }
 
-void RestoreBench::releaseOneReport(pid_t dd)
+void CardWindowBench::releaseOneReport(pid_t dd)
 {
     // Wait for a report signal sent after the hold: the monitor's id goes
     // from empty to set on the tick that signals, and the signal has been
@@ -185,14 +202,29 @@ void RestoreBench::releaseOneReport(pid_t dd)
     QVERIFY2(copytest::unreadErrorOutput(dd) > before, "dd wrote no report");
 }
 
-void RestoreBench::releaseCopy()
+void CardWindowBench::releaseCopy()
 {
     released = true;
     for (pid_t pid : held)
         ::kill(pid, SIGCONT);
 }
 
-bool RestoreBench::allGone(const QList<pid_t> &pids)
+void CardWindowBench::releaseOnceGone(pid_t dd)
+{
+    released = true;
+    const QList<pid_t> toWake = held;
+    releaser.reset(QThread::create([dd, toWake] {
+        QElapsedTimer waited;
+        waited.start();
+        while (copytest::isAlive(dd) && waited.elapsed() < 120000)
+            QThread::usleep(200);
+        for (pid_t pid : toWake)
+            ::kill(pid, SIGCONT);
+    }));
+    releaser->start();
+}
+
+bool CardWindowBench::allGone(const QList<pid_t> &pids)
 {
     if (released)
         for (pid_t pid : held)
@@ -203,22 +235,43 @@ bool RestoreBench::allGone(const QList<pid_t> &pids)
     return true;
 }
 
-QList<pid_t> RestoreBench::pipelineProcesses() const
+QList<pid_t> CardWindowBench::pipelineProcesses() const
 {
     const pid_t shell = pid_t(window->mainProcess->processId());
     return QList<pid_t>{shell} + copytest::descendantsOf(shell);
 }
 
-bool RestoreBench::copyEnded()
+bool CardWindowBench::copyEnded()
 {
     if (released)
         for (pid_t pid : held)
             ::kill(pid, SIGCONT);
-    return !window->CopyAwaitingCompletion && !window->timer->isActive();
+    return !window->CopyAwaitingCompletion && !window->timer->isActive() && !window->backupTimer->isActive();
 }
 
-QByteArray RestoreBench::contentOf(const QString &path)
+QByteArray CardWindowBench::contentOf(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool CardWindowBench::sameBytes(const QString &a, const QString &b)
+{
+    QProcess cmp;
+    cmp.start(QStringLiteral("cmp"), {QStringLiteral("--"), a, b});
+    return cmp.waitForFinished(-1) && cmp.exitStatus() == QProcess::NormalExit && cmp.exitCode() == 0;
+}
+
+bool CardWindowBench::unpacksTo(const QString &program, const QStringList &arguments, const QString &expected)
+{
+    QProcess unpacker;
+    QProcess cmp;
+    unpacker.setStandardOutputProcess(&cmp);
+    unpacker.setStandardErrorFile(QProcess::nullDevice());
+    cmp.start(QStringLiteral("cmp"), {QStringLiteral("-"), expected});
+    unpacker.start(program, arguments);
+    const bool unpacked = unpacker.waitForFinished(-1) && unpacker.exitStatus() == QProcess::NormalExit
+        && unpacker.exitCode() == 0;
+    const bool same = cmp.waitForFinished(-1) && cmp.exitStatus() == QProcess::NormalExit && cmp.exitCode() == 0;
+    return unpacked && same;
 }
