@@ -287,8 +287,9 @@ fi
 
 # --- backup ---------------------------------------------------------------
 # The same tools the program runs, typed by hand: GNU dd reading the card
-# into the file or into the archiver. 7z at level 9 is slow, so it reads a
-# smaller card; every row shows its own throughput.
+# into the file or into the archiver. The compressing formats are slow, so
+# they read smaller cards (7z at level 9 the smallest); every row shows its
+# own throughput.
 backup_row() { # FORMAT FILTER_INDEX EXTENSION CARD HAND_COMMAND
     local format=$1 index=$2 extension=$3 source=$4 hand=$5 bad=""
     local size
@@ -321,7 +322,7 @@ backup_row() { # FORMAT FILTER_INDEX EXTENSION CARD HAND_COMMAND
         row "backup to $format: window vs hand" "pending" "pending" "-" "<=1.05" "pending: this build has no backup yet"
         return
     fi
-    times=()
+    # The first run counts: compressing is too slow to throw a run away.
     interleave window hand
     rm -f "$target"
     if [[ -n $bad ]]; then
@@ -339,13 +340,14 @@ if wants backup; then
     [[ -f $image ]] || make_image
     say "backup through the window vs by hand, $rounds rounds each"
     cp "$image" "$cards/dev/card2"
-    head -c 128M "$image" >"$cards/dev/card3"
+    head -c $((bytes / 2)) "$image" >"$cards/dev/card3"
+    head -c $((bytes / 8)) "$image" >"$cards/dev/card4"
     hand_in="$gnu_dd if=\"\$1\" bs=4M status=none"
     backup_row IMG 1 .img "$cards/dev/card2" "$gnu_dd if=\"\$1\" of=\"\$2\" bs=4M conv=fsync status=none"
-    backup_row GZip 4 .gz "$cards/dev/card2" "$hand_in | 7za a -bd -si -tgzip \"\$2\" && sync \"\$2\""
-    backup_row ZIP 3 .zip "$cards/dev/card2" "$hand_in | zip -q \"\$2\" - && sync \"\$2\""
-    backup_row 7z 2 .7z "$cards/dev/card3" "$hand_in | 7za a -bd -si -t7z -m0=lzma2 -mx=9 -mmt \"\$2\" && sync \"\$2\""
-    rm -f "$cards/dev/card2" "$cards/dev/card3"
+    backup_row GZip 4 .gz "$cards/dev/card3" "$hand_in | 7za a -bd -si -tgzip \"\$2\" && sync \"\$2\""
+    backup_row ZIP 3 .zip "$cards/dev/card3" "$hand_in | zip -q \"\$2\" - && sync \"\$2\""
+    backup_row 7z 2 .7z "$cards/dev/card4" "$hand_in | 7za a -bd -si -t7z -m0=lzma2 -mx=9 -mmt \"\$2\" && sync \"\$2\""
+    rm -f "$cards/dev/card2" "$cards/dev/card3" "$cards/dev/card4"
 fi
 
 # --- the cost of watching -------------------------------------------------
