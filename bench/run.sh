@@ -322,6 +322,7 @@ backup_row() { # FORMAT FILTER_INDEX EXTENSION CARD HAND_COMMAND
         row "backup to $format: window vs hand" "pending" "pending" "-" "<=1.05" "pending: this build has no backup yet"
         return
     fi
+    times[window]="$took "
     # The first run counts: compressing is too slow to throw a run away.
     interleave window hand
     rm -f "$target"
