@@ -120,4 +120,20 @@ bool isWholeReport(const QByteArray& text)
     return report.match(QString::fromLatin1(text)).hasMatch();
 }
 
+bool LoopDevice::attach(const QString& backingFile)
+{
+    QProcess losetup;
+    losetup.start("losetup", {"--find", "--show", backingFile});
+    if (!losetup.waitForFinished(30000) || losetup.exitCode() != 0)
+        return false;
+    node_ = QString::fromLocal8Bit(losetup.readAllStandardOutput()).trimmed();
+    return node_.startsWith("/dev/");
+}
+
+LoopDevice::~LoopDevice()
+{
+    if (!node_.isEmpty())
+        QProcess::execute("losetup", {"--detach", node_});
+}
+
 } // namespace ddtest

@@ -49,6 +49,20 @@ QString rateDisagreement(const QByteArray& report);
 // The lines "N+M records in" and "N+M records out" of a report, e.g. "5+1/6+0".
 QString recordCounts(const QByteArray& report);
 
+// A loop device over a file, detached when the test ends.
+class LoopDevice {
+public:
+    LoopDevice() = default;
+    LoopDevice(const LoopDevice&) = delete;
+    LoopDevice& operator=(const LoopDevice&) = delete;
+    ~LoopDevice();
+    bool attach(const QString& backingFile);
+    const QString& node() const { return node_; }
+
+private:
+    QString node_;
+};
+
 // Every line of a BSD dd report, the message lines excluded.
 bool isWholeReport(const QByteArray& text);
 

@@ -20,28 +20,6 @@ namespace {
 constexpr qsizetype kMiB = 1024 * 1024;
 constexpr char kOldByte = char(0x5A); // what the device held before the copy
 
-// A loop device over a file, detached when the test ends.
-class LoopDevice {
-public:
-    bool attach(const QString& backingFile)
-    {
-        QProcess losetup;
-        losetup.start("losetup", {"--find", "--show", backingFile});
-        if (!losetup.waitForFinished(10000) || losetup.exitCode() != 0)
-            return false;
-        node_ = QString::fromLocal8Bit(losetup.readAllStandardOutput()).trimmed();
-        return node_.startsWith("/dev/");
-    }
-    ~LoopDevice()
-    {
-        if (!node_.isEmpty())
-            QProcess::execute("losetup", {"--detach", node_});
-    }
-    const QString& node() const { return node_; }
-
-private:
-    QString node_;
-};
 
 // The open flags of the process's descriptor for `target`, from /proc.
 std::optional<int> openFlags(qint64 pid, const QString& target)

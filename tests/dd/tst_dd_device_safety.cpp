@@ -23,28 +23,6 @@ using namespace ddtest;
 
 namespace {
 
-// A loop device over a file, detached when the test ends.
-class LoopDevice {
-public:
-    bool attach(const QString& backingFile)
-    {
-        QProcess losetup;
-        losetup.start("losetup", {"--find", "--show", backingFile});
-        if (!losetup.waitForFinished(10000) || losetup.exitCode() != 0)
-            return false;
-        node_ = QString::fromLocal8Bit(losetup.readAllStandardOutput()).trimmed();
-        return node_.startsWith("/dev/");
-    }
-    ~LoopDevice()
-    {
-        if (!node_.isEmpty())
-            QProcess::execute("losetup", {"--detach", node_});
-    }
-    const QString& node() const { return node_; }
-
-private:
-    QString node_;
-};
 
 QString unusedDevName()
 {
